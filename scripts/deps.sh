@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages listed in scripts/packages/*.txt that are missing.
+# As root it runs apt-get itself; otherwise it only reports what is missing.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+wanted=()
+for list in "$here"/packages/*.txt; do
+  while read -r line; do
+    line="${line%%#*}"
+    for pkg in $line; do wanted+=("$pkg"); done
+  done < "$list"
+done
+if [ -x "$here/packages/setup-arch.sh" ]; then "$here/packages/setup-arch.sh"; fi
+missing=()
+for pkg in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$pkg")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing Debian packages (run as root to install): ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get -o DPkg::Lock::Timeout=600 update -qq
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

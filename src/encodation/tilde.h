@@ -1,0 +1,10 @@
+// Tilde escape preprocessing: rewrites ~dNNN, ~1, ~5 and ~6 in place.
+#pragma once
+
+#include "interface/encoder_state.h"
+
+namespace dmfont {
+
+void PreprocessTilde(EncoderState& state);
+
+}  // namespace dmfont

@@ -1,0 +1,10 @@
+// Packs the module matrix into font characters, four module rows per character.
+#pragma once
+
+#include "interface/encoder_state.h"
+
+namespace dmfont {
+
+void BuildFontGrid(EncoderState& state);
+
+}  // namespace dmfont

@@ -1,0 +1,73 @@
+// The one record an encode works on. Invariants of the whole encoder:
+//   - no heap allocation, no recursion, no I/O: every buffer lives here, with a
+//     fixed capacity sized for the largest symbol (144 x 144) and the longest
+//     message (1999 bytes);
+//   - output depends only on the four DMEncode arguments.
+#pragma once
+
+#include <cstdint>
+
+namespace dmfont {
+
+enum class Encodation : int32_t { Auto = 0, Ascii = 1, C40 = 2, Text = 3, Base256 = 4 };
+
+// One row of the ECC200 symbol attribute table (ISO/IEC 16022).
+struct SymbolSpec {
+  int32_t rows;            // symbol height in modules
+  int32_t cols;            // symbol width in modules
+  int32_t regionDataRows;  // data rows of one region, border excluded
+  int32_t regionDataCols;  // data columns of one region, border excluded
+  int32_t regionCount;     // 1, 2 (side by side), 4, 16 or 36
+  int32_t mapRows;         // mapping matrix rows
+  int32_t mapCols;         // mapping matrix columns
+  int32_t dataCodewords;   // data capacity
+  int32_t eccCodewords;    // total error-correction codewords
+  int32_t dataPerBlock;    // data codewords per block (larger one for 144 x 144)
+  int32_t eccPerBlock;     // error-correction codewords per block
+  int32_t blockCount;      // interleaved Reed-Solomon blocks
+};
+
+constexpr int32_t kMessageCapacity = 2000;  // 1999 bytes + terminator
+constexpr int32_t kMaxMessageLength = kMessageCapacity - 1;
+// Data encodation never needs more than 3 codewords per message byte (a
+// one-byte Base256 field) plus a few for latches and endings, so no encodation
+// has to stop early; the final stream is at most 2178 codewords.
+constexpr int32_t kCodewordCapacity = 3 * kMessageCapacity + 64;
+constexpr int32_t kMaxBlocks = 10;
+constexpr int32_t kBlockCapacity = 300;
+constexpr int32_t kMaxMapSide = 132;
+constexpr int32_t kMaxSymbolSide = 144;
+constexpr int32_t kMaxFontRows = kMaxSymbolSide / 4;
+constexpr int32_t kFontGridCapacity = kMaxFontRows * kMaxSymbolSide;
+
+struct EncoderState {
+  // Inputs of the last DMEncode.
+  uint8_t message[kMessageCapacity];
+  int32_t messageLength;
+  Encodation requestedEncodation;
+  int32_t requestedSize;  // -1 automatic, else row of SymbolSizeTable
+  int32_t processTilde;
+
+  // Data encodation.
+  int32_t readPos;
+  uint16_t codewords[kCodewordCapacity];
+  int32_t codewordCount;
+  int32_t tildeFunctionsSeen;
+  Encodation currentEncodation;
+  int32_t c40Leftover;
+  uint8_t base256Field[kMessageCapacity];  // bytes of the field being collected
+
+  // Symbol construction.
+  SymbolSpec symbol;
+  uint16_t blocks[kMaxBlocks][kBlockCapacity];
+  int32_t blockLengths[kMaxBlocks];
+  int16_t mappingMatrix[kMaxMapSide * kMaxMapSide];
+  int16_t moduleMatrix[kMaxSymbolSide][kMaxSymbolSide];  // [column][row]
+
+  // Font output.
+  char fontGrid[kFontGridCapacity];
+  int32_t fontRows;
+  int32_t fontCols;
+};
+
+}  // namespace dmfont
