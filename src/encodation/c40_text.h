@@ -8,7 +8,7 @@
 namespace dmfont {
 
 // C40 values of every byte: up to four per row, -1 behind the last.
-extern const int32_t C40ValueTable[256][4];
+extern const int32_t (&C40ValueTable)[256][4];
 
 // Number of C40 values (1 to 4) of byte b.
 int32_t C40ValueCount(int32_t b);

@@ -1,0 +1,57 @@
+// Automatic encodation: starts in ASCII and lets the look-ahead pick C40, Text or
+// Base256 at each byte that does not begin a digit pair. A C40 or Text segment
+// takes the rest of the message; a Base256 field runs until the look-ahead
+// prefers something else behind one of its bytes.
+//
+// Invariants: no heap, no recursion; every step consumes at least one byte.
+#include "encodation/auto.h"
+
+#include "encodation/ascii.h"
+#include "encodation/base256.h"
+#include "encodation/c40_text.h"
+#include "encodation/lookahead.h"
+
+namespace dmfont {
+
+int32_t EncodeAuto(EncoderState& state, int32_t count) {
+  state.codewordCount = 0;
+  state.currentEncodation = Encodation::Ascii;
+  if (count < 1) return 0;
+  const uint8_t* msg = state.message;
+  Encodation mode = Encodation::Ascii;
+  int32_t n = 0;
+  while (n < count) {
+    switch (mode) {
+      case Encodation::C40:
+      case Encodation::Text:
+        state.readPos = n;
+        EncodeC40Text(state, count - n, mode == Encodation::Text);
+        n = count;
+        break;
+      case Encodation::Base256:
+        state.readPos = n;
+        EncodeBase256(state, count - n, true);
+        n = state.readPos;
+        mode = LookAhead(state, Encodation::Base256, n);
+        break;
+      default:
+        if (n + 1 < count && IsDigit(msg[n]) && IsDigit(msg[n + 1])) {
+          state.readPos = n;
+          EncodeAscii(state, 2);
+          n += 2;
+          break;
+        }
+        mode = LookAhead(state, Encodation::Ascii, n);
+        if (mode == Encodation::Ascii) {
+          state.readPos = n;
+          EncodeAscii(state, 1);
+          n += 1;
+        }
+        break;
+    }
+  }
+  state.currentEncodation = mode;
+  return state.codewordCount;
+}
+
+}  // namespace dmfont

@@ -1,0 +1,236 @@
+// Reed-Solomon error correction and interleaving of ECC200 (ISO/IEC 16022).
+//
+// Invariants: no heap, no recursion; all work in EncoderState's fixed blocks.
+// The check codewords are computed with one 256-entry product row per generator
+// and feedback value, so each data codeword costs one table row XORed into the
+// shift register instead of one field multiplication per check codeword.
+#include "symbol/reed_solomon.h"
+
+#include <cstring>
+
+namespace dmfont {
+namespace {
+
+// GF(256) with field polynomial 301 (x^8 + x^5 + x^3 + x^2 + 1), generator 2:
+// entry i is 2^i (ISO/IEC 16022 Reed-Solomon field); entry 255 is unused.
+constexpr uint16_t GfAntilogTable[256] = {
+    1,   2,   4,   8,   16,  32,  64,  128, 45,  90,  180, 69,  138, 57,  114, 228, 229, 231, 227,
+    235, 251, 219, 155, 27,  54,  108, 216, 157, 23,  46,  92,  184, 93,  186, 89,  178, 73,  146,
+    9,   18,  36,  72,  144, 13,  26,  52,  104, 208, 141, 55,  110, 220, 149, 7,   14,  28,  56,
+    112, 224, 237, 247, 195, 171, 123, 246, 193, 175, 115, 230, 225, 239, 243, 203, 187, 91,  182,
+    65,  130, 41,  82,  164, 101, 202, 185, 95,  190, 81,  162, 105, 210, 137, 63,  126, 252, 213,
+    135, 35,  70,  140, 53,  106, 212, 133, 39,  78,  156, 21,  42,  84,  168, 125, 250, 217, 159,
+    19,  38,  76,  152, 29,  58,  116, 232, 253, 215, 131, 43,  86,  172, 117, 234, 249, 223, 147,
+    11,  22,  44,  88,  176, 77,  154, 25,  50,  100, 200, 189, 87,  174, 113, 226, 233, 255, 211,
+    139, 59,  118, 236, 245, 199, 163, 107, 214, 129, 47,  94,  188, 85,  170, 121, 242, 201, 191,
+    83,  166, 97,  194, 169, 127, 254, 209, 143, 51,  102, 204, 181, 71,  142, 49,  98,  196, 165,
+    103, 206, 177, 79,  158, 17,  34,  68,  136, 61,  122, 244, 197, 167, 99,  198, 161, 111, 222,
+    145, 15,  30,  60,  120, 240, 205, 183, 67,  134, 33,  66,  132, 37,  74,  148, 5,   10,  20,
+    40,  80,  160, 109, 218, 153, 31,  62,  124, 248, 221, 151, 3,   6,   12,  24,  48,  96,  192,
+    173, 119, 238, 241, 207, 179, 75,  150, 0,
+};
+
+// Discrete logarithms base 2 in the same field: entry v is i with 2^i = v; entry 0 unused.
+constexpr uint16_t GfLogTable[256] = {
+    0,   0,   1,   240, 2,   225, 241, 53,  3,   38,  226, 133, 242, 43,  54,  210, 4,   195, 39,
+    114, 227, 106, 134, 28,  243, 140, 44,  23,  55,  118, 211, 234, 5,   219, 196, 96,  40,  222,
+    115, 103, 228, 78,  107, 125, 135, 8,   29,  162, 244, 186, 141, 180, 45,  99,  24,  49,  56,
+    13,  119, 153, 212, 199, 235, 91,  6,   76,  220, 217, 197, 11,  97,  184, 41,  36,  223, 253,
+    116, 138, 104, 193, 229, 86,  79,  171, 108, 165, 126, 145, 136, 34,  9,   74,  30,  32,  163,
+    84,  245, 173, 187, 204, 142, 81,  181, 190, 46,  88,  100, 159, 25,  231, 50,  207, 57,  147,
+    14,  67,  120, 128, 154, 248, 213, 167, 200, 63,  236, 110, 92,  176, 7,   161, 77,  124, 221,
+    102, 218, 95,  198, 90,  12,  152, 98,  48,  185, 179, 42,  209, 37,  132, 224, 52,  254, 239,
+    117, 233, 139, 22,  105, 27,  194, 113, 230, 206, 87,  158, 80,  189, 172, 203, 109, 175, 166,
+    62,  127, 247, 146, 66,  137, 192, 35,  252, 10,  183, 75,  216, 31,  83,  33,  73,  164, 144,
+    85,  170, 246, 65,  174, 61,  188, 202, 205, 157, 143, 169, 82,  72,  182, 215, 191, 251, 47,
+    178, 89,  151, 101, 94,  160, 123, 26,  112, 232, 21,  51,  238, 208, 131, 58,  69,  148, 18,
+    15,  16,  68,  17,  121, 149, 129, 19,  155, 59,  249, 70,  214, 250, 168, 71,  201, 156, 64,
+    60,  237, 130, 111, 20,  93,  122, 177, 150,
+};
+
+// Generator polynomials g(x) = (x + 2)(x + 2^2)...(x + 2^n) of ISO/IEC 16022 for
+// each per-block check count n, coefficients in falling powers without the leading 1.
+
+constexpr int32_t kGenerator5[5] = {
+    62, 111, 15, 48, 228,
+};
+constexpr int32_t kGenerator7[7] = {
+    254, 92, 240, 134, 144, 68, 23,
+};
+constexpr int32_t kGenerator10[10] = {
+    61, 110, 255, 116, 248, 223, 166, 185, 24, 28,
+};
+constexpr int32_t kGenerator11[11] = {
+    120, 97, 60, 245, 39, 168, 194, 12, 205, 138, 175,
+};
+constexpr int32_t kGenerator12[12] = {
+    242, 100, 178, 97, 213, 142, 42, 61, 91, 158, 153, 41,
+};
+constexpr int32_t kGenerator14[14] = {
+    185, 83, 186, 18, 45, 138, 119, 157, 9, 95, 252, 192, 97, 156,
+};
+constexpr int32_t kGenerator18[18] = {
+    188, 90, 48, 225, 254, 94, 129, 109, 213, 241, 61, 66, 75, 188, 39, 100, 195, 83,
+};
+constexpr int32_t kGenerator20[20] = {
+    172, 186, 174, 27, 82, 108, 79, 253, 145, 153, 160, 188, 2, 168, 71, 233, 9, 244, 195, 15,
+};
+constexpr int32_t kGenerator24[24] = {
+    193, 50,  96,  184, 181, 12,  124, 254, 172, 5,  21,  155,
+    223, 251, 197, 155, 21,  176, 39,  109, 205, 88, 190, 52,
+};
+constexpr int32_t kGenerator28[28] = {
+    255, 93, 168, 233, 151, 120, 136, 141, 213, 110, 138, 17, 121, 249,
+    34,  75, 53,  170, 151, 37,  174, 103, 96,  71,  97,  43, 231, 211,
+};
+constexpr int32_t kGenerator36[36] = {
+    112, 81,  98,  225, 25,  59,  184, 175, 44,  115, 119, 95,  137, 101, 33,  68,  4,   2,
+    18,  229, 182, 80,  251, 220, 179, 84,  120, 102, 181, 162, 250, 130, 218, 242, 127, 245,
+};
+constexpr int32_t kGenerator42[42] = {
+    5,   9,   5,   226, 177, 150, 50,  69,  202, 248, 101, 54,  57,  253,
+    1,   21,  121, 57,  111, 214, 105, 167, 9,   100, 95,  175, 8,   242,
+    133, 245, 2,   122, 105, 247, 153, 22,  38,  19,  31,  137, 193, 77,
+};
+constexpr int32_t kGenerator48[48] = {
+    19,  225, 253, 92,  213, 69,  175, 160, 147, 187, 87, 176, 44,  82,  240, 186,
+    138, 66,  100, 120, 88,  131, 205, 170, 90,  37,  23, 118, 147, 16,  106, 191,
+    87,  237, 188, 205, 231, 238, 133, 238, 22,  117, 32, 96,  223, 172, 132, 245,
+};
+constexpr int32_t kGenerator56[56] = {
+    46,  143, 53,  233, 107, 203, 43,  155, 28,  247, 67,  127, 245, 137, 13,  164, 207, 62,  117,
+    201, 150, 22,  238, 144, 232, 29,  203, 117, 234, 218, 146, 228, 54,  132, 200, 38,  223, 36,
+    159, 150, 235, 215, 192, 230, 170, 175, 29,  100, 208, 220, 17,  12,  238, 223, 9,   175,
+};
+constexpr int32_t kGenerator62[62] = {
+    204, 11,  47,  86,  124, 224, 166, 94,  7,   232, 107, 4,   170, 176, 31, 163,
+    17,  188, 130, 40,  10,  87,  63,  51,  218, 27,  6,   147, 44,  161, 71, 114,
+    64,  175, 221, 185, 106, 250, 190, 197, 63,  245, 230, 134, 112, 185, 37, 196,
+    108, 143, 189, 201, 188, 202, 118, 39,  210, 144, 50,  169, 93,  242,
+};
+constexpr int32_t kGenerator68[68] = {
+    186, 82,  103, 96,  63,  132, 153, 108, 54,  64,  189, 211, 232, 49,  25,  172, 52,
+    59,  241, 181, 239, 223, 136, 231, 210, 96,  232, 220, 25,  179, 167, 202, 185, 153,
+    139, 66,  236, 227, 160, 15,  213, 93,  122, 68,  177, 158, 197, 234, 180, 248, 136,
+    213, 127, 73,  36,  154, 244, 147, 33,  89,  56,  159, 149, 251, 89,  173, 228, 220,
+};
+
+struct GeneratorEntry {
+  int32_t eccCount;
+  const int32_t* coefficients;
+};
+
+// eccCount | coefficients
+constexpr GeneratorEntry kGenerators[] = {
+    {5, kGenerator5},   {7, kGenerator7},   {10, kGenerator10}, {11, kGenerator11},
+    {12, kGenerator12}, {14, kGenerator14}, {18, kGenerator18}, {20, kGenerator20},
+    {24, kGenerator24}, {28, kGenerator28}, {36, kGenerator36}, {42, kGenerator42},
+    {48, kGenerator48}, {56, kGenerator56}, {62, kGenerator62}, {68, kGenerator68},
+};
+constexpr int32_t kGeneratorCount = sizeof(kGenerators) / sizeof(kGenerators[0]);
+
+// Index of the generator for eccCount; every count that is not listed selects 68.
+constexpr int32_t GeneratorIndex(int32_t eccCount) {
+  for (int32_t g = 0; g < kGeneratorCount; ++g) {
+    if (kGenerators[g].eccCount == eccCount) return g;
+  }
+  return kGeneratorCount - 1;
+}
+
+constexpr uint16_t ConstGfMultiply(int32_t a, int32_t b) {
+  if (a == 0 || b == 0) return 0;
+  int32_t s = GfLogTable[a] + GfLogTable[b];
+  if (s >= 255) s -= 255;
+  return GfAntilogTable[s];
+}
+
+// Offsets of each generator's rows in the product table.
+struct ProductLayout {
+  int32_t offset[kGeneratorCount + 1];
+};
+
+constexpr ProductLayout MakeLayout() {
+  ProductLayout layout{};
+  int32_t total = 0;
+  for (int32_t g = 0; g < kGeneratorCount; ++g) {
+    layout.offset[g] = total;
+    total += 256 * kGenerators[g].eccCount;
+  }
+  layout.offset[kGeneratorCount] = total;
+  return layout;
+}
+constexpr ProductLayout kLayout = MakeLayout();
+
+// For generator g and feedback f, row f holds f * coefficient(i) for every i.
+struct ProductTable {
+  uint8_t bytes[kLayout.offset[kGeneratorCount]];
+};
+
+constexpr ProductTable MakeProducts() {
+  ProductTable table{};
+  for (int32_t g = 0; g < kGeneratorCount; ++g) {
+    const int32_t n = kGenerators[g].eccCount;
+    for (int32_t f = 0; f < 256; ++f) {
+      for (int32_t i = 0; i < n; ++i) {
+        table.bytes[kLayout.offset[g] + f * n + i] =
+            static_cast<uint8_t>(ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF));
+      }
+    }
+  }
+  return table;
+}
+constexpr ProductTable kProducts = MakeProducts();
+
+constexpr int32_t kMaxEcc = 68;
+
+}  // namespace
+
+uint16_t GfMultiply(int32_t a, int32_t b) { return ConstGfMultiply(a & 0xFF, b & 0xFF); }
+
+uint16_t GeneratorCoefficient(int32_t eccCount, int32_t index) {
+  return static_cast<uint16_t>(kGenerators[GeneratorIndex(eccCount)].coefficients[index] & 0xFFFF);
+}
+
+void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount, int32_t eccCount) {
+  uint16_t* block = state.blocks[blockIndex];
+  // Shift register r[0..n-1] plus a work cell r[n] that stays 0.
+  for (int32_t i = 0; i <= eccCount; ++i) block[dataCount + i] = 0;
+  if (dataCount < 1) return;
+  const int32_t n = eccCount;
+  const uint8_t* products = kProducts.bytes + kLayout.offset[GeneratorIndex(n)];
+  // Work in bytes with one spare cell so the shift is a plain move.
+  uint8_t reg[kMaxEcc + 1] = {};
+  for (int32_t k = 0; k < dataCount; ++k) {
+    const uint8_t feedback = static_cast<uint8_t>(block[k] ^ reg[0]);
+    const uint8_t* row = products + feedback * n;
+    std::memmove(reg, reg + 1, static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) reg[i] ^= row[i];
+  }
+  for (int32_t i = 0; i < n; ++i) block[dataCount + i] = reg[i];
+}
+
+void AddErrorCorrection(EncoderState& state) {
+  const SymbolSpec& spec = state.symbol;
+  const int32_t blockCount = spec.blockCount;
+  // Data codeword l goes to block l mod B, position l div B.
+  for (int32_t l = 0; l < spec.dataCodewords; ++l) {
+    state.blocks[l % blockCount][l / blockCount] = state.codewords[l];
+  }
+  for (int32_t b = 0; b < blockCount; ++b) {
+    int32_t dataCount = spec.dataPerBlock;
+    // 144 x 144: 1558 = 8 x 156 + 2 x 155, so its last two blocks hold one data codeword less.
+    if (spec.rows == 144 && b > 7) dataCount = spec.dataPerBlock - 1;
+    state.blockLengths[b] = dataCount + spec.eccPerBlock;
+    ComputeBlockEcc(state, b, dataCount, spec.eccPerBlock);
+  }
+  // Interleave by position over each block's data followed by its check codewords.
+  int32_t count = 0;
+  for (int32_t p = 0; p < state.blockLengths[0]; ++p) {
+    for (int32_t b = 0; b < blockCount; ++b) {
+      if (p < state.blockLengths[b]) state.codewords[count++] = state.blocks[b][p];
+    }
+  }
+  state.codewordCount = count;
+}
+
+}  // namespace dmfont
