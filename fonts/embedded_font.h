@@ -1,0 +1,11 @@
+// The dmfont barcode font, embedded as WOFF2 bytes for pages that carry their own font.
+#ifndef DMFONT_EMBEDDED_FONT_H
+#define DMFONT_EMBEDDED_FONT_H
+
+// The WOFF2 file, kDmfontWoff2Size bytes long.
+extern "C" const unsigned char kDmfontWoff2[];
+extern "C" const unsigned int kDmfontWoff2Size;
+// The font's family name, as in its name table (a NUL-terminated string).
+extern "C" const char kDmfontFamily[];
+
+#endif  // DMFONT_EMBEDDED_FONT_H
