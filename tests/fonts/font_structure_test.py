@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+"""Structure of the generated barcode font: metrics, glyph outlines, names, reproducibility.
+
+Usage: font_structure_test.py --ttf FILE --woff2 FILE --script build_font.py --version X.Y.Z
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from fontTools.misc import timeTools
+from fontTools.ttLib import TTFont
+
+ARGS = None
+EM = 1024
+MODULE = 256
+LETTERS = [chr(ord("A") + v) for v in range(16)]
+
+
+def expected_rectangles(value):
+    """The (yMin, yMax) of each dark run of the glyph for value, top module worth 8."""
+    bits = format(value, "04b")  # top module first
+    return sorted((EM - m.end() * MODULE, EM - m.start() * MODULE)
+                  for m in re.finditer("1+", bits))
+
+
+def contours(font, glyph_name):
+    glyf = font["glyf"]
+    glyph = glyf[glyph_name]
+    if glyph.numberOfContours == 0:
+        return []
+    coords, ends, flags = glyph.getCoordinates(glyf)
+    result, start = [], 0
+    for end in ends:
+        result.append(([tuple(p) for p in coords[start:end + 1]],
+                       [f & 1 for f in flags[start:end + 1]]))
+        start = end + 1
+    return result
+
+
+def signed_area(points):
+    return sum(x0 * y1 - x1 * y0
+               for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1])) / 2
+
+
+class FontStructureTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ttf = TTFont(ARGS.ttf)
+        cls.woff2 = TTFont(ARGS.woff2)
+
+    def test_vertical_metrics_make_lines_abut(self):
+        font = self.ttf
+        self.assertEqual(font["head"].unitsPerEm, EM)
+        hhea, os2 = font["hhea"], font["OS/2"]
+        self.assertEqual((hhea.ascent, hhea.descent, hhea.lineGap), (EM, 0, 0))
+        self.assertEqual((os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap), (EM, 0, 0))
+        self.assertEqual((os2.usWinAscent, os2.usWinDescent), (EM, 0))
+        self.assertTrue(os2.fsSelection & (1 << 7), "USE_TYPO_METRICS")
+        self.assertTrue(os2.fsSelection & (1 << 6), "REGULAR")
+        self.assertGreaterEqual(os2.version, 4)
+        self.assertEqual(os2.fsType, 0)
+
+    def test_glyph_set_and_character_map(self):
+        font = self.ttf
+        self.assertEqual(sorted(font.getGlyphOrder()), sorted([".notdef", "space"] + LETTERS))
+        self.assertEqual(font.getGlyphOrder()[0], ".notdef")
+        table = font["cmap"].getcmap(3, 1)
+        self.assertIsNotNone(table)
+        self.assertEqual(table.format, 4)
+        expected = {ord(c): c for c in LETTERS}
+        expected[0x20] = "space"
+        self.assertEqual(table.cmap, expected)
+
+    def test_every_advance_is_one_module(self):
+        hmtx = self.ttf["hmtx"]
+        for name in self.ttf.getGlyphOrder():
+            self.assertEqual(hmtx[name], (MODULE, 0), name)
+        self.assertEqual(self.ttf["post"].isFixedPitch, 1)
+
+    def test_blank_glyphs_have_no_outline(self):
+        for name in (".notdef", "space", "A"):
+            self.assertEqual(contours(self.ttf, name), [], name)
+
+    def test_each_dark_run_is_one_clockwise_rectangle(self):
+        for value, name in enumerate(LETTERS):
+            with self.subTest(glyph=name):
+                rectangles = []
+                for points, on_curve in contours(self.ttf, name):
+                    self.assertEqual(len(points), 4)
+                    self.assertEqual(on_curve, [1, 1, 1, 1])
+                    self.assertLess(signed_area(points), 0, "clockwise")
+                    xs = sorted({x for x, _ in points})
+                    ys = sorted({y for _, y in points})
+                    self.assertEqual(xs, [0, MODULE])
+                    self.assertEqual(len(ys), 2)
+                    self.assertEqual(sorted(points), [(0, ys[0]), (0, ys[1]),
+                                                      (MODULE, ys[0]), (MODULE, ys[1])])
+                    rectangles.append(tuple(ys))
+                self.assertEqual(sorted(rectangles), expected_rectangles(value))
+
+    def test_woff2_holds_the_same_font(self):
+        # A WOFF2 encoder sets head flag bit 11 (font converted), which changes its checksum.
+        for field in ("unitsPerEm", "fontRevision", "created", "modified", "xMin", "yMin",
+                      "xMax", "yMax", "macStyle", "lowestRecPPEM"):
+            self.assertEqual(getattr(self.woff2["head"], field), getattr(self.ttf["head"], field))
+        self.assertEqual(self.woff2["head"].flags & ~(1 << 11), self.ttf["head"].flags)
+        for tag in ("hhea", "OS/2", "hmtx", "cmap", "name", "post", "maxp", "gasp"):
+            with self.subTest(table=tag):
+                self.assertEqual(self.woff2[tag].compile(self.woff2),
+                                 self.ttf[tag].compile(self.ttf))
+        for name in self.ttf.getGlyphOrder():
+            self.assertEqual(contours(self.woff2, name), contours(self.ttf, name), name)
+
+    def test_names_are_our_own(self):
+        name = self.ttf["name"]
+        family = name.getDebugName(1)
+        self.assertTrue(family.startswith("dmfont"), family)
+        self.assertEqual(name.getDebugName(2), "Regular")
+        self.assertIn(ARGS.version, name.getDebugName(3))
+        self.assertIn(ARGS.version, name.getDebugName(5))
+        self.assertTrue(name.getDebugName(6).startswith("dmfont"))
+        self.assertTrue(name.getDebugName(13))
+        self.assertEqual(name.getName(1, 3, 1, 0x409).toUnicode(), family)
+        major, minor = ARGS.version.split(".")[:2]
+        self.assertAlmostEqual(self.ttf["head"].fontRevision, int(major) + int(minor) / 1000)
+
+    def test_build_is_reproducible(self):
+        # Rebuild with the build's own timestamp, whether it came from SOURCE_DATE_EPOCH or not.
+        epoch = self.ttf["head"].created + timeTools.epoch_diff
+        built = {}
+        for run in range(2):
+            with tempfile.TemporaryDirectory() as tmp:
+                paths = {ext: os.path.join(tmp, "dmfont." + ext) for ext in ("ttf", "woff2")}
+                env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
+                subprocess.run([sys.executable, ARGS.script, "--version", ARGS.version,
+                                "--ttf", paths["ttf"], "--woff2", paths["woff2"]],
+                               check=True, env=env)
+                for ext, path in paths.items():
+                    with open(path, "rb") as f:
+                        built[run, ext] = f.read()
+        for ext, path in (("ttf", ARGS.ttf), ("woff2", ARGS.woff2)):
+            with open(path, "rb") as f:
+                from_build = f.read()
+            self.assertEqual(built[0, ext], built[1, ext], ext)
+            self.assertEqual(built[0, ext], from_build, ext)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--ttf", required=True)
+    parser.add_argument("--woff2", required=True)
+    parser.add_argument("--script", required=True)
+    parser.add_argument("--version", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
