@@ -1,0 +1,306 @@
+// dmfont: encodes a message as a Data Matrix symbol and writes it as font text or an image.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "render.h"
+#include "symbol.h"
+
+namespace dmfont_cli {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitNoFit = 1;
+constexpr int kExitUsage = 2;
+
+constexpr const char* kNoFitMessage = "message too long for any Data Matrix symbol";
+constexpr const char* kNulMessage =
+    "the message contains a byte 0, which the encoder cannot take (it reads NUL-terminated "
+    "strings); with -t, write that byte as ~d000";
+
+// A usage error or unreadable input or unwritable output: exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::string message;
+  bool haveMessage = false;
+  std::string input;
+  bool keepNewline = false;
+  int encodation = 0;
+  int sizeArgument = 0;
+  bool tilde = false;
+  Format format = Format::kGrid;
+  std::string output;
+  RenderOptions render;
+  bool batch = false;
+};
+
+bool IsStdStream(const std::string& path) { return path.empty() || path == "-"; }
+
+std::string ReadAll(const std::string& path) {
+  std::string data;
+  if (IsStdStream(path)) {
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) data.append(buffer, n);
+    if (std::ferror(stdin)) throw UsageError("cannot read standard input");
+    return data;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw UsageError("cannot read '" + path + "': " + std::strerror(errno));
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) throw UsageError("cannot read '" + path + "'");
+  return buffer.str();
+}
+
+void DropLineEnd(std::string* text) {
+  if (text->size() >= 2 && text->compare(text->size() - 2, 2, "\r\n") == 0) {
+    text->resize(text->size() - 2);
+  } else if (!text->empty() && text->back() == '\n') {
+    text->pop_back();
+  }
+}
+
+// Lines ended by LF or CR LF; a last line without an end counts, an empty rest does not.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+void WriteOutput(const std::string& path, const std::string& bytes) {
+  if (IsStdStream(path)) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+      throw UsageError(std::string("cannot write standard output: ") + std::strerror(errno));
+    }
+    return;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw UsageError("cannot write '" + path + "': " + std::strerror(errno));
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw UsageError("cannot write '" + path + "'");
+}
+
+void Report(const std::string& message) { std::cerr << "dmfont: " << message << "\n"; }
+
+// Encodes one message; on success says so when the requested size had to give way.
+std::optional<Symbol> EncodeMessage(const Options& options, const std::string& message,
+                                    const std::string& where) {
+  std::optional<Symbol> symbol =
+      Encode(message, options.encodation, options.sizeArgument, options.tilde);
+  if (!symbol) {
+    Report(where + kNoFitMessage);
+  } else if (options.sizeArgument != 0 && SizeArgumentOf(*symbol) != options.sizeArgument) {
+    Report(where + "warning: the message does not fit " + SizeName(options.sizeArgument) +
+           "; encoded as " + SizeName(SizeArgumentOf(*symbol)));
+  }
+  return symbol;
+}
+
+int RunSingle(const Options& options) {
+  std::string message = options.message;
+  if (!options.haveMessage) {
+    message = ReadAll(options.input);
+    if (!options.keepNewline) DropLineEnd(&message);
+  }
+  if (message.find('\0') != std::string::npos) throw UsageError(kNulMessage);
+  const std::optional<Symbol> symbol = EncodeMessage(options, message, "");
+  if (!symbol) return kExitNoFit;
+  WriteOutput(options.output, Render(*symbol, options.format, options.render));
+  return kExitOk;
+}
+
+std::string ExpandPattern(const std::string& pattern, int lineNumber) {
+  std::string out = pattern;
+  const std::string number = std::to_string(lineNumber);
+  for (size_t at = out.find("{n}"); at != std::string::npos; at = out.find("{n}", at)) {
+    out.replace(at, 3, number);
+    at += number.size();
+  }
+  return out;
+}
+
+int RunBatch(const Options& options) {
+  const bool filePerLine = options.output.find("{n}") != std::string::npos;
+  const std::vector<std::string> lines = SplitLines(ReadAll(options.input));
+  int status = kExitOk;
+  std::string combined;
+  bool wroteAny = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const int lineNumber = static_cast<int>(i) + 1;
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    if (lines[i].find('\0') != std::string::npos) {
+      Report(where + kNulMessage);
+      status = kExitUsage;
+      continue;
+    }
+    const std::optional<Symbol> symbol = EncodeMessage(options, lines[i], where);
+    if (!symbol) {
+      status = std::max(status, kExitNoFit);
+      continue;
+    }
+    const std::string rendered = Render(*symbol, options.format, options.render);
+    if (filePerLine) {
+      WriteOutput(ExpandPattern(options.output, lineNumber), rendered);
+    } else {
+      combined += (wroteAny ? "\n" : "") + rendered;
+    }
+    wroteAny = true;
+  }
+  if (!filePerLine && wroteAny) WriteOutput(options.output, combined);
+  return status;
+}
+
+std::string SizeList() {
+  std::string list;
+  for (int arg = 1; arg <= 30; ++arg) list += (arg > 1 ? " " : "") + SizeName(arg);
+  return list;
+}
+
+// Option names in the order of their values.
+const std::vector<std::string> kEncodations = {"auto", "ascii", "c40", "text", "base256"};
+const std::vector<std::string> kFormats = {"grid", "utf8", "svg", "png", "pbm", "html"};
+
+// The index of `name` in `names`, case-insensitively.
+int Lookup(const std::vector<std::string>& names, const std::string& name, const char* what) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto found = std::find(names.begin(), names.end(), lower);
+  if (found != names.end()) return static_cast<int>(found - names.begin());
+  std::string list;
+  for (const std::string& entry : names) list += (list.empty() ? "" : ", ") + entry;
+  throw UsageError(std::string("unknown ") + what + " '" + name + "'; use one of: " + list);
+}
+
+int Main(int argc, char** argv) {
+  CLI::App app{
+      "Encodes MESSAGE as a Data Matrix ECC200 symbol and writes it as lines of the dmfont\n"
+      "barcode font (grid), a terminal preview (utf8), an image (svg, png, pbm) or a web\n"
+      "page that prints it in the embedded font (html).",
+      "dmfont"};
+  app.footer(
+      "The message is MESSAGE, else the contents of -i FILE, else standard input. Read from\n"
+      "a file or standard input, one trailing newline (LF or CR LF) is dropped. Bytes pass\n"
+      "through unchanged; a byte 0 can only be given as ~d000 with -t.\n"
+      "With --batch each line is a message; for svg, png, pbm and html -o must hold {n},\n"
+      "which stands for the line number (e.g. -o label-{n}.png).\n"
+      "Sizes: auto " +
+      SizeList() +
+      "\n"
+      "Exit status: 0 success, 1 a message fits no symbol, 2 usage error or unreadable input.");
+  app.set_version_flag("--version", std::string("dmfont ") + DMFONT_VERSION);
+
+  Options options;
+  std::string encodation = "auto";
+  std::string size = "auto";
+  std::string format = "grid";
+  CLI::Option* messageOption = app.add_option("MESSAGE", options.message,
+                                              "Text to encode (-- before one that starts with -)");
+  app.add_option("-i,--input", options.input, "Read the message from FILE (- for stdin)")
+      ->type_name("FILE")
+      ->excludes(messageOption);
+  CLI::Option* keepOption = app.add_flag("--keep-newline", options.keepNewline,
+                                         "Keep the trailing newline of a file or stdin");
+  app.add_option("-e,--encodation", encodation, "auto, ascii, c40, text or base256")
+      ->type_name("NAME")
+      ->default_str("auto");
+  app.add_option("-s,--size", size, "auto or ROWSxCOLS (see Sizes below)")
+      ->type_name("SIZE")
+      ->default_str("auto");
+  app.add_flag("-t,--tilde", options.tilde, "Process tilde escapes (~1, ~dNNN, ~~, ...)");
+  app.add_option("-f,--format", format, "grid, utf8, svg, png, pbm or html")
+      ->type_name("NAME")
+      ->default_str("grid");
+  app.add_option("-o,--output", options.output, "Write to FILE instead of stdout")
+      ->type_name("FILE");
+  app.add_option("--scale", options.render.scale, "Pixels per module (png, pbm, svg, html)")
+      ->check(CLI::Range(1, 100))
+      ->capture_default_str();
+  app.add_option("--quiet-zone", options.render.quietZone, "Light margin in modules (not for grid)")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
+  app.add_flag("--batch", options.batch, "One message per input line")
+      ->excludes(messageOption)
+      ->excludes(keepOption);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);
+    Report(e.what());
+    std::cerr << "Run 'dmfont --help' for usage.\n";
+    return kExitUsage;
+  }
+  options.haveMessage = messageOption->count() > 0;
+
+  try {
+    options.encodation = Lookup(kEncodations, encodation, "encodation");
+    options.format = static_cast<Format>(Lookup(kFormats, format, "format"));
+    const std::optional<int> sizeArgument = ParseSize(size);
+    if (!sizeArgument) {
+      throw UsageError("unknown symbol size '" + size + "'; use auto or one of: " + SizeList());
+    }
+    options.sizeArgument = *sizeArgument;
+    if (options.batch) {
+      if (IsFileFormat(options.format) && options.output.find("{n}") == std::string::npos) {
+        throw UsageError(
+            "--batch with a file format needs -o with a pattern containing {n}, e.g. -o "
+            "label-{n}.png");
+      }
+      return RunBatch(options);
+    }
+    if (IsBinary(options.format) && IsStdStream(options.output) && isatty(fileno(stdout))) {
+      throw UsageError(
+          "refusing to write binary image data to a terminal; use -o FILE or redirect the "
+          "output");
+    }
+    return RunSingle(options);
+  } catch (const UsageError& e) {
+    Report(e.what());
+    return kExitUsage;
+  }
+}
+
+}  // namespace
+}  // namespace dmfont_cli
+
+int main(int argc, char** argv) {
+  try {
+    return dmfont_cli::Main(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "dmfont: " << e.what() << "\n";
+    return 3;
+  }
+}

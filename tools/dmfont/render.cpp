@@ -1,0 +1,180 @@
+#include "render.h"
+
+#include <algorithm>
+
+#include "embedded_font.h"
+
+namespace dmfont_cli {
+
+ModuleImage::ModuleImage(const Symbol& symbol, int quietZone)
+    : width_(symbol.width + 2 * quietZone),
+      height_(symbol.height + 2 * quietZone),
+      dark_(static_cast<size_t>(width_) * height_, '\0') {
+  for (int y = 0; y < symbol.height; ++y) {
+    for (int x = 0; x < symbol.width; ++x) {
+      dark_[static_cast<size_t>(y + quietZone) * width_ + x + quietZone] = symbol.Dark(x, y);
+    }
+  }
+}
+
+bool IsBinary(Format format) { return format == Format::kPng || format == Format::kPbm; }
+
+bool IsFileFormat(Format format) { return format != Format::kGrid && format != Format::kUtf8; }
+
+namespace {
+
+std::string RenderGrid(const Symbol& symbol) {
+  std::string out;
+  for (const std::string& line : symbol.grid) out += line + "\n";
+  return out;
+}
+
+// Two module rows per text line: the upper and lower half blocks, dark modules as ink.
+std::string RenderUtf8(const Symbol& symbol, const RenderOptions& options) {
+  static const char* const kCells[4] = {" ", "\u2584", "\u2580", "\u2588"};  // top*2 + bottom
+  const ModuleImage image(symbol, options.quietZone);
+  std::string out;
+  for (int y = 0; y < image.height(); y += 2) {
+    for (int x = 0; x < image.width(); ++x) {
+      const bool top = image.Dark(x, y);
+      const bool bottom = y + 1 < image.height() && image.Dark(x, y + 1);
+      out += kCells[top * 2 + bottom];
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// One path of horizontal runs, in module units; the pixel size is the nominal one.
+std::string RenderSvg(const Symbol& symbol, const RenderOptions& options) {
+  const ModuleImage image(symbol, options.quietZone);
+  const std::string w = std::to_string(image.width());
+  const std::string h = std::to_string(image.height());
+  std::string path;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width();) {
+      if (!image.Dark(x, y)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < image.width() && image.Dark(end, y)) ++end;
+      const std::string run = std::to_string(end - x);
+      path += "M" + std::to_string(x) + " " + std::to_string(y) + "h" + run + "v1h-" + run + "z";
+      x = end;
+    }
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+         std::to_string(image.width() * options.scale) + "\" height=\"" +
+         std::to_string(image.height() * options.scale) + "\" viewBox=\"0 0 " + w + " " + h +
+         "\" shape-rendering=\"crispEdges\">\n"
+         "<rect width=\"" +
+         w + "\" height=\"" + h + "\" fill=\"#fff\"/>\n<path fill=\"#000\" d=\"" + path +
+         "\"/>\n</svg>\n";
+}
+
+// Binary PBM (P4): rows packed most significant bit first, 1 = black.
+std::string RenderPbm(const Symbol& symbol, const RenderOptions& options) {
+  const ModuleImage image(symbol, options.quietZone);
+  const int s = options.scale;
+  const int pixelWidth = image.width() * s;
+  std::string out =
+      "P4\n" + std::to_string(pixelWidth) + " " + std::to_string(image.height() * s) + "\n";
+  std::string row(static_cast<size_t>(pixelWidth + 7) / 8, '\0');
+  for (int y = 0; y < image.height(); ++y) {
+    std::fill(row.begin(), row.end(), '\0');
+    for (int px = 0; px < pixelWidth; ++px) {
+      if (image.Dark(px / s, y)) row[px / 8] = static_cast<char>(row[px / 8] | (0x80 >> (px % 8)));
+    }
+    for (int i = 0; i < s; ++i) out += row;
+  }
+  return out;
+}
+
+std::string Base64(const unsigned char* data, size_t size) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((size + 2) / 3 * 4);
+  for (size_t i = 0; i < size; i += 3) {
+    const size_t n = std::min<size_t>(3, size - i);
+    unsigned v = data[i] << 16;
+    if (n > 1) v |= data[i + 1] << 8;
+    if (n > 2) v |= data[i + 2];
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += n > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += n > 2 ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+// The grid as text in the embedded font. The font's em is four modules, so a font size of
+// 4 x scale CSS px gives scale px per module; line height = font size makes the lines abut.
+// The padding is the quiet zone, less at the bottom by the light rows that the last font
+// line draws below a symbol whose height is not a multiple of four.
+std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
+  const int module = options.scale;
+  const int q = options.quietZone * module;
+  const int missingRows = 4 * static_cast<int>(symbol.grid.size()) - symbol.height;
+  const int bottom = std::max(0, options.quietZone - missingRows) * module;
+  const std::string family = kDmfontFamily;
+  const std::string size = SizeName(SizeArgumentOf(symbol));
+  std::string lines;
+  for (size_t i = 0; i < symbol.grid.size(); ++i) {
+    lines += (i ? "\n" : "") + symbol.grid[i];
+  }
+  return "<!DOCTYPE html>\n"
+         "<html lang=\"en\">\n"
+         "<head>\n"
+         "<meta charset=\"utf-8\">\n"
+         "<title>Data Matrix " +
+         size +
+         "</title>\n"
+         "<style>\n"
+         "@font-face { font-family: \"" +
+         family + "\"; src: url(\"data:font/woff2;base64," +
+         Base64(kDmfontWoff2, kDmfontWoff2Size) +
+         "\") format(\"woff2\"); }\n"
+         "html, body { margin: 0; padding: 0; background: #fff; }\n"
+         "pre.dmfont { display: inline-block; margin: 0; padding: " +
+         std::to_string(q) + "px " + std::to_string(q) + "px " + std::to_string(bottom) + "px " +
+         std::to_string(q) + "px; background: #fff; color: #000; font-family: \"" + family +
+         "\"; font-size: " + std::to_string(4 * module) +
+         "px; line-height: " + std::to_string(4 * module) +
+         "px; letter-spacing: 0; word-spacing: 0; white-space: pre; font-kerning: none; "
+         "font-variant-ligatures: none; font-synthesis: none; "
+         "-webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
+         "</style>\n"
+         "</head>\n"
+         "<body>\n"
+         "<pre class=\"dmfont\" data-symbol=\"" +
+         size + "\" data-module-px=\"" + std::to_string(module) + "\" data-quiet-zone=\"" +
+         std::to_string(options.quietZone) + "\">" + lines +
+         "</pre>\n"
+         "</body>\n"
+         "</html>\n";
+}
+
+}  // namespace
+
+std::string Render(const Symbol& symbol, Format format, const RenderOptions& options) {
+  switch (format) {
+    case Format::kGrid:
+      return RenderGrid(symbol);
+    case Format::kUtf8:
+      return RenderUtf8(symbol, options);
+    case Format::kSvg:
+      return RenderSvg(symbol, options);
+    case Format::kPng:
+      return RenderPng(symbol, options);
+    case Format::kPbm:
+      return RenderPbm(symbol, options);
+    case Format::kHtml:
+      return RenderHtml(symbol, options);
+  }
+  return {};
+}
+
+}  // namespace dmfont_cli
