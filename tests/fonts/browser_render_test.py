@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""End to end through the web font: the tool's html page, rendered by headless Chromium and
+captured as a screenshot, must decode to the message and match a direct drawing of the
+modules pixel for pixel.
+
+Usage: browser_render_test.py --library libdmfont.so --cli dmfont [--chromium chromium]
+                              [--keep DIR]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+
+import symbols
+
+ARGS = None
+WINDOW_MARGIN_PX = 64  # light space right of and below the page, to see that nothing spills
+
+
+def html_page(message, size_option):
+    result = subprocess.run(
+        [ARGS.cli, "-f", "html", "-s", size_option, "--scale", str(symbols.MODULE_PX),
+         "--quiet-zone", str(symbols.QUIET_MODULES), "--", message],
+        check=True, stdout=subprocess.PIPE)
+    return result.stdout
+
+
+def screenshot(page, width, height, workdir):
+    page_path = os.path.join(workdir, "page.html")
+    shot_path = os.path.join(workdir, "shot.png")
+    with open(page_path, "wb") as f:
+        f.write(page)
+    command = [
+        ARGS.chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--user-data-dir=" + os.path.join(workdir, "profile"),
+        "--hide-scrollbars", "--force-device-scale-factor=1",
+        "--window-size=%d,%d" % (width, height),
+        # Let the page's font load settle before the capture.
+        "--virtual-time-budget=5000",
+        "--screenshot=" + shot_path, "file://" + page_path,
+    ]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=120)
+    with Image.open(shot_path) as image:
+        return image.convert("L")
+
+
+class BrowserRenderTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.library = symbols.Library(ARGS.library)
+
+    def test_symbols_print_and_decode(self):
+        for name, message, size, size_option, (rows, cols) in symbols.CASES:
+            with self.subTest(symbol=name), tempfile.TemporaryDirectory() as workdir:
+                grid = self.library.grid(message, size)
+                expected = symbols.draw_modules(grid)
+                shot = screenshot(html_page(message, size_option),
+                                  expected.width + WINDOW_MARGIN_PX,
+                                  expected.height + WINDOW_MARGIN_PX, workdir)
+                if ARGS.keep:
+                    shot.save(os.path.join(ARGS.keep, "browser-%s.png" % name))
+                quiet = symbols.QUIET_MODULES * symbols.MODULE_PX
+                # Nothing dark outside the symbol, and the symbol where the page puts it.
+                self.assertEqual(symbols.dark_box(shot),
+                                 (quiet, quiet, quiet + cols * symbols.MODULE_PX,
+                                  quiet + rows * symbols.MODULE_PX))
+                printed = shot.crop((0, 0, expected.width, expected.height))
+                gray = sum(printed.histogram()[1:255])
+                self.assertEqual(gray, 0, "antialiased pixels")
+                self.assertEqual(symbols.differing_pixels(printed, expected), 0)
+                self.assertEqual(symbols.decode(printed), message)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--library", required=True)
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    parser.add_argument("--keep", help="directory to save the screenshots in")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
