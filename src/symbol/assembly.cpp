@@ -45,24 +45,37 @@ void AssembleSymbol(EncoderState& state) {
   PlaceCodewords(state);
 
   // Each further region adds the two border modules that lie between regions.
-  int32_t rowOffset = 1;
-  for (int32_t r = 0; r < spec.mapRows; ++r) {
-    const int16_t* mapRow = state.mappingMatrix + r * spec.mapCols;
-    const int32_t moduleRow = r + rowOffset;
-    int32_t colOffset = 1;
-    for (int32_t q = 0; q < spec.mapCols; ++q) {
-      const int32_t v = mapRow[q];
-      int16_t module;
-      if (v < 10) {
-        module = static_cast<int16_t>(v);
-      } else {
-        const int32_t codeword = state.codewords[v / 10 - 1];
-        module = static_cast<int16_t>(codeword & (1 << (8 - v % 10)));
-      }
-      state.moduleMatrix[q + colOffset][moduleRow] = module;
-      if ((q + 1) % spec.regionDataCols == 0) colOffset += 2;
+  // The targets are counted along once; the copy then runs column by column so
+  // that it writes the column-major module matrix in order.
+  int16_t rowTarget[kMaxMapSide];
+  int16_t colTarget[kMaxMapSide];
+  for (int32_t r = 0, target = 1, inRegion = 0; r < spec.mapRows; ++r) {
+    rowTarget[r] = static_cast<int16_t>(target++);
+    if (++inRegion == spec.regionDataRows) {
+      inRegion = 0;
+      target += 2;
     }
-    if ((r + 1) % spec.regionDataRows == 0) rowOffset += 2;
+  }
+  for (int32_t q = 0, target = 1, inRegion = 0; q < spec.mapCols; ++q) {
+    colTarget[q] = static_cast<int16_t>(target++);
+    if (++inRegion == spec.regionDataCols) {
+      inRegion = 0;
+      target += 2;
+    }
+  }
+  for (int32_t q = 0; q < spec.mapCols; ++q) {
+    int16_t* column = state.moduleMatrix[colTarget[q]];
+    const int16_t* entry = state.mappingMatrix + q;
+    for (int32_t r = 0; r < spec.mapRows; ++r, entry += spec.mapCols) {
+      const int32_t v = *entry;
+      int32_t module = v;
+      if (v >= 10) {
+        const int32_t codewordNumber = v / 10;
+        const int32_t bitNumber = v - codewordNumber * 10;
+        module = state.codewords[codewordNumber - 1] & (1 << (8 - bitNumber));
+      }
+      column[rowTarget[r]] = static_cast<int16_t>(module);
+    }
   }
 }
 

@@ -6,8 +6,6 @@
 // shift register instead of one field multiplication per check codeword.
 #include "symbol/reed_solomon.h"
 
-#include <cstring>
-
 namespace dmfont {
 namespace {
 
@@ -144,9 +142,14 @@ constexpr uint16_t ConstGfMultiply(int32_t a, int32_t b) {
   return GfAntilogTable[s];
 }
 
-// Offsets of each generator's rows in the product table.
+// Product rows: for generator g and feedback f, the bytes f * coefficient(i),
+// padded with zeros to whole 64-bit words so a row XORs into the register word
+// by word.
+constexpr int32_t kMaxEcc = 68;
+constexpr int32_t WordsFor(int32_t eccCount) { return (eccCount + 7) / 8; }
+
 struct ProductLayout {
-  int32_t offset[kGeneratorCount + 1];
+  int32_t offset[kGeneratorCount + 1];  // in 64-bit words
 };
 
 constexpr ProductLayout MakeLayout() {
@@ -154,26 +157,28 @@ constexpr ProductLayout MakeLayout() {
   int32_t total = 0;
   for (int32_t g = 0; g < kGeneratorCount; ++g) {
     layout.offset[g] = total;
-    total += 256 * kGenerators[g].eccCount;
+    total += 256 * WordsFor(kGenerators[g].eccCount);
   }
   layout.offset[kGeneratorCount] = total;
   return layout;
 }
 constexpr ProductLayout kLayout = MakeLayout();
 
-// For generator g and feedback f, row f holds f * coefficient(i) for every i.
 struct ProductTable {
-  uint8_t bytes[kLayout.offset[kGeneratorCount]];
+  uint64_t words[kLayout.offset[kGeneratorCount]];
 };
 
+// Byte i of a register word sequence is bits 8*(i%8).. of word i/8 (little-endian
+// lanes), so the shift register's move by one cell is a right shift by 8 bits.
 constexpr ProductTable MakeProducts() {
   ProductTable table{};
   for (int32_t g = 0; g < kGeneratorCount; ++g) {
     const int32_t n = kGenerators[g].eccCount;
+    const int32_t words = WordsFor(n);
     for (int32_t f = 0; f < 256; ++f) {
       for (int32_t i = 0; i < n; ++i) {
-        table.bytes[kLayout.offset[g] + f * n + i] =
-            static_cast<uint8_t>(ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF));
+        const uint64_t product = ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF);
+        table.words[kLayout.offset[g] + f * words + i / 8] |= product << (8 * (i % 8));
       }
     }
   }
@@ -181,7 +186,18 @@ constexpr ProductTable MakeProducts() {
 }
 constexpr ProductTable kProducts = MakeProducts();
 
-constexpr int32_t kMaxEcc = 68;
+// The shift register over W 64-bit words, kept in registers: per data codeword
+// one move by a cell and one product row XORed in.
+template <int32_t W>
+void RunRegister(const uint16_t* data, int32_t dataCount, const uint64_t* rows, uint64_t* out) {
+  uint64_t r[W] = {};
+  for (int32_t k = 0; k < dataCount; ++k) {
+    const uint64_t* row = rows + static_cast<uint32_t>((data[k] ^ r[0]) & 0xFF) * W;
+    for (int32_t w = 0; w < W - 1; ++w) r[w] = ((r[w] >> 8) | (r[w + 1] << 56)) ^ row[w];
+    r[W - 1] = (r[W - 1] >> 8) ^ row[W - 1];
+  }
+  for (int32_t w = 0; w < W; ++w) out[w] = r[w];
+}
 
 }  // namespace
 
@@ -193,20 +209,55 @@ uint16_t GeneratorCoefficient(int32_t eccCount, int32_t index) {
 
 void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount, int32_t eccCount) {
   uint16_t* block = state.blocks[blockIndex];
-  // Shift register r[0..n-1] plus a work cell r[n] that stays 0.
+  // Shift register cells r[0..n-1] plus a work cell r[n] that stays 0.
   for (int32_t i = 0; i <= eccCount; ++i) block[dataCount + i] = 0;
   if (dataCount < 1) return;
-  const int32_t n = eccCount;
-  const uint8_t* products = kProducts.bytes + kLayout.offset[GeneratorIndex(n)];
-  // Work in bytes with one spare cell so the shift is a plain move.
-  uint8_t reg[kMaxEcc + 1] = {};
-  for (int32_t k = 0; k < dataCount; ++k) {
-    const uint8_t feedback = static_cast<uint8_t>(block[k] ^ reg[0]);
-    const uint8_t* row = products + feedback * n;
-    std::memmove(reg, reg + 1, static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) reg[i] ^= row[i];
+  const int32_t g = GeneratorIndex(eccCount);
+  const int32_t n = kGenerators[g].eccCount;
+  if (n != eccCount) {
+    // A count outside the symbol table: the plain register over the 68-cell
+    // generator's leading coefficients.
+    for (int32_t k = 0; k < dataCount; ++k) {
+      const int32_t feedback = block[k] ^ block[dataCount];
+      for (int32_t i = 0; i < eccCount; ++i) {
+        const int32_t coefficient = i < n ? GeneratorCoefficient(eccCount, i) : 0;
+        block[dataCount + i] = block[dataCount + i + 1] ^ GfMultiply(feedback, coefficient);
+      }
+    }
+    return;
   }
-  for (int32_t i = 0; i < n; ++i) block[dataCount + i] = reg[i];
+  const uint64_t* rows = kProducts.words + kLayout.offset[g];
+  uint64_t reg[WordsFor(kMaxEcc)] = {};
+  switch (WordsFor(n)) {
+    case 1:
+      RunRegister<1>(block, dataCount, rows, reg);
+      break;
+    case 2:
+      RunRegister<2>(block, dataCount, rows, reg);
+      break;
+    case 3:
+      RunRegister<3>(block, dataCount, rows, reg);
+      break;
+    case 4:
+      RunRegister<4>(block, dataCount, rows, reg);
+      break;
+    case 5:
+      RunRegister<5>(block, dataCount, rows, reg);
+      break;
+    case 6:
+      RunRegister<6>(block, dataCount, rows, reg);
+      break;
+    case 7:
+      RunRegister<7>(block, dataCount, rows, reg);
+      break;
+    case 8:
+      RunRegister<8>(block, dataCount, rows, reg);
+      break;
+    default:
+      RunRegister<9>(block, dataCount, rows, reg);
+      break;
+  }
+  for (int32_t i = 0; i < n; ++i) block[dataCount + i] = (reg[i / 8] >> (8 * (i % 8))) & 0xFF;
 }
 
 void AddErrorCorrection(EncoderState& state) {
