@@ -48,8 +48,10 @@ def screenshot(page, width, height, workdir):
     ]
     if os.geteuid() == 0:
         command.insert(1, "--no-sandbox")
+    # A sanitizer runtime preloaded for the library under test is not for the browser.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=120)
+                   timeout=120, env=env)
     with Image.open(shot_path) as image:
         return image.convert("L")
 
