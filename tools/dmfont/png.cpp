@@ -1,6 +1,7 @@
 // PNG output through libpng: 1-bit greyscale, no time stamp, so equal input gives equal bytes.
 #include <png.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,21 +19,11 @@ void AppendToString(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
-// Runs libpng's write sequence; returns false when libpng reported an error.
-bool WritePng(const ModuleImage& image, int scale, std::string* out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
+// libpng reports errors by longjmp to here: this frame holds no C++ objects.
+bool WriteImage(png_structp png, png_infop info, const ModuleImage& image, int scale, png_bytep row,
+                std::string* out) {
+  if (setjmp(png_jmpbuf(png))) return false;
   const png_uint_32 width = static_cast<png_uint_32>(image.width() * scale);
-  std::vector<png_byte> row((width + 7) / 8);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
   png_set_write_fn(png, out, AppendToString, NoFlush);
   png_set_IHDR(png, info, width, static_cast<png_uint_32>(image.height() * scale), 1,
                PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -40,15 +31,24 @@ bool WritePng(const ModuleImage& image, int scale, std::string* out) {
   png_write_info(png, info);
   for (int y = 0; y < image.height(); ++y) {
     // Greyscale: a set bit is white.
-    std::fill(row.begin(), row.end(), 0);
+    std::memset(row, 0, (width + 7) / 8);
     for (png_uint_32 px = 0; px < width; ++px) {
       if (!image.Dark(static_cast<int>(px) / scale, y)) row[px / 8] |= 0x80 >> (px % 8);
     }
-    for (int i = 0; i < scale; ++i) png_write_row(png, row.data());
+    for (int i = 0; i < scale; ++i) png_write_row(png, row);
   }
   png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
   return true;
+}
+
+bool WritePng(const ModuleImage& image, int scale, std::string* out) {
+  std::vector<png_byte> row((static_cast<size_t>(image.width()) * scale + 7) / 8);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  const bool ok = info != nullptr && WriteImage(png, info, image, scale, row.data(), out);
+  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  return ok;
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the build dependencies, builds the dmfont tool and prints a sample message as its
+# font grid and as a terminal preview.
+# Usage: scripts/demo.sh [MESSAGE]   (BUILD_DIR overrides the build directory, default build)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+message="${1:-Hello from dmfont}"
+
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" --target dmfont_cli -j "$(nproc)" >/dev/null
+tool="$build/tools/dmfont"
+
+echo "dmfont '$message'   (the grid: print these lines in the dmfont font)"
+"$tool" "$message"
+echo
+echo "dmfont -f utf8 '$message'"
+"$tool" -f utf8 "$message"

@@ -1,0 +1,85 @@
+"""Installs the build into a fresh prefix and uses it the ways a host does: the installed
+tool, a CMake project with find_package(dmfont), and a compile through pkg-config.
+
+Arguments: the build directory, the directory of the consumer project, the C compiler.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BUILD_DIR, CONSUMER_DIR, C_COMPILER = sys.argv[1:4]
+GRID_123456 = "PHIAMBNHIF\nPLDBCDNEEF\nMEEMMMEMEE\n"
+
+
+def run(args, **kwargs):
+    result = subprocess.run(args, capture_output=True, text=True, timeout=240, **kwargs)
+    assert result.returncode == 0, f"{args} failed:\n{result.stdout}\n{result.stderr}"
+    return result.stdout
+
+
+class InstallTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="dmfont-install-")
+        cls.prefix = os.path.join(cls.tmp, "prefix")
+        run(["cmake", "--install", BUILD_DIR, "--prefix", cls.prefix])
+        # Only the installed library may be found, never the one in the build tree.
+        cls.env = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def find(self, *names):
+        for root, _, files in os.walk(self.prefix):
+            for name in names:
+                if name in files:
+                    return os.path.join(root, name)
+        self.fail(f"none of {names} installed")
+
+    def test_installed_files(self):
+        self.assertTrue(os.path.isfile(os.path.join(self.prefix, "include", "dmfont.h")))
+        lib = self.find("libdmfont.so")
+        self.assertTrue(os.path.islink(lib))
+        for name in ["dmfont.ttf", "dmfont.woff2"]:
+            path = os.path.join(self.prefix, "share", "fonts", "dmfont", name)
+            with open(path, "rb") as installed, \
+                    open(os.path.join(BUILD_DIR, "fonts", name), "rb") as built:
+                self.assertEqual(installed.read(), built.read())
+
+    def test_installed_tool_runs_against_the_installed_library(self):
+        tool = os.path.join(self.prefix, "bin", "dmfont")
+        self.assertEqual(run([tool, "123456"], env=self.env), GRID_123456)
+        resolved = [line.split()[2] for line in run(["ldd", tool], env=self.env).splitlines()
+                    if "libdmfont" in line]
+        self.assertEqual(len(resolved), 1)
+        self.assertTrue(os.path.realpath(resolved[0]).startswith(os.path.realpath(self.prefix)))
+
+    def test_find_package_consumer(self):
+        build = os.path.join(self.tmp, "consumer-build")
+        run(["cmake", "-S", CONSUMER_DIR, "-B", build, f"-DCMAKE_PREFIX_PATH={self.prefix}",
+             f"-DCMAKE_C_COMPILER={C_COMPILER}"], env=self.env)
+        run(["cmake", "--build", build], env=self.env)
+        self.assertEqual(run([os.path.join(build, "consumer"), "123456"], env=self.env),
+                         GRID_123456)
+
+    def test_pkg_config_consumer(self):
+        pc = self.find("dmfont.pc")
+        env = dict(self.env, PKG_CONFIG_PATH=os.path.dirname(pc))
+        self.assertEqual(run(["pkg-config", "--modversion", "dmfont"], env=env).strip(),
+                         os.environ["DMFONT_VERSION"])
+        flags = run(["pkg-config", "--cflags", "--libs", "dmfont"], env=env).split()
+        libdir = run(["pkg-config", "--variable=libdir", "dmfont"], env=env).strip()
+        self.assertEqual(os.path.realpath(libdir), os.path.realpath(os.path.dirname(pc) + "/.."))
+        exe = os.path.join(self.tmp, "pc-consumer")
+        run([C_COMPILER, os.path.join(CONSUMER_DIR, "consumer.c"), "-o", exe] + flags +
+            [f"-Wl,-rpath,{libdir}"], env=env)
+        self.assertEqual(run([exe, "123456"], env=self.env), GRID_123456)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
