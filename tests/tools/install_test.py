@@ -1,7 +1,8 @@
 """Installs the build into a fresh prefix and uses it the ways a host does: the installed
 tool, a CMake project with find_package(dmfont), and a compile through pkg-config.
 
-Arguments: the build directory, the directory of the consumer project, the C compiler.
+Arguments: the build directory, the directory of the consumer project, the C compiler and
+the compiler flags that a host needs to link the library (the sanitizers' in such a build).
 """
 
 import os
@@ -12,6 +13,7 @@ import tempfile
 import unittest
 
 BUILD_DIR, CONSUMER_DIR, C_COMPILER = sys.argv[1:4]
+HOST_FLAGS = sys.argv[4].split() if len(sys.argv) > 4 else []
 GRID_123456 = "PHIAMBNHIF\nPLDBCDNEEF\nMEEMMMEMEE\n"
 
 
@@ -62,7 +64,8 @@ class InstallTest(unittest.TestCase):
     def test_find_package_consumer(self):
         build = os.path.join(self.tmp, "consumer-build")
         run(["cmake", "-S", CONSUMER_DIR, "-B", build, f"-DCMAKE_PREFIX_PATH={self.prefix}",
-             f"-DCMAKE_C_COMPILER={C_COMPILER}"], env=self.env)
+             f"-DCMAKE_C_COMPILER={C_COMPILER}", f"-DCMAKE_C_FLAGS={' '.join(HOST_FLAGS)}"],
+            env=self.env)
         run(["cmake", "--build", build], env=self.env)
         self.assertEqual(run([os.path.join(build, "consumer"), "123456"], env=self.env),
                          GRID_123456)
@@ -76,7 +79,7 @@ class InstallTest(unittest.TestCase):
         libdir = run(["pkg-config", "--variable=libdir", "dmfont"], env=env).strip()
         self.assertEqual(os.path.realpath(libdir), os.path.realpath(os.path.dirname(pc) + "/.."))
         exe = os.path.join(self.tmp, "pc-consumer")
-        run([C_COMPILER, os.path.join(CONSUMER_DIR, "consumer.c"), "-o", exe] + flags +
+        run([C_COMPILER, os.path.join(CONSUMER_DIR, "consumer.c"), "-o", exe] + HOST_FLAGS + flags +
             [f"-Wl,-rpath,{libdir}"], env=env)
         self.assertEqual(run([exe, "123456"], env=self.env), GRID_123456)
 
