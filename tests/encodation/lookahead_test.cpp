@@ -1,0 +1,87 @@
+// The encodation look-ahead: a cost race in double precision over the bytes
+// ahead of a position.
+#include "encodation/lookahead.h"
+
+#include <gtest/gtest.h>
+
+#include "test_state.h"
+
+namespace {
+
+using dmfont::Encodation;
+using dmfont_test::Bytes;
+using dmfont_test::Cat;
+using dmfont_test::Repeat;
+using dmfont_test::ToBytes;
+
+struct LookAheadCase {
+  const char* label;
+  Bytes message;
+  Encodation current;
+  int32_t pos;
+  Encodation expected;
+};
+
+TEST(LookAhead, Races) {
+  const std::vector<LookAheadCase> cases = {
+      // Counts at the end: ASCII 5, C40 4.3, Text 7.65, Base256 6.25.
+      {"ABCDE by the end-of-message rules", ToBytes("ABCDE"), Encodation::Ascii, 0,
+       Encodation::C40},
+      {"A to J", ToBytes("ABCDEFGHIJ"), Encodation::Ascii, 0, Encodation::C40},
+      // The C40 race rule fires at the sixth byte, before the high bytes count.
+      {"C40 race fires at the sixth byte", Cat({ToBytes("ABCDEF"), Repeat(233, 30)}),
+       Encodation::Ascii, 0, Encodation::C40},
+      // ASCII 5 against Text 4.97: no rounding.
+      {"Hello", ToBytes("Hello"), Encodation::Ascii, 0, Encodation::Text},
+      {"five bytes 233 and digits", Cat({Repeat(233, 5), ToBytes("12345678")}), Encodation::Ascii,
+       0, Encodation::Base256},
+      {"A alone", ToBytes("A"), Encodation::Ascii, 0, Encodation::Ascii},
+      // Three basic-set C40 characters cost 1.98, not 2: C40 at 2.98 beats ASCII at 3.
+      {"ABC", ToBytes("ABC"), Encodation::Ascii, 0, Encodation::C40},
+      {"AB", ToBytes("AB"), Encodation::Ascii, 0, Encodation::Ascii},
+      {"digits", ToBytes("123456789"), Encodation::Ascii, 0, Encodation::Ascii},
+      {"small letters", ToBytes("abcdefghij"), Encodation::Ascii, 0, Encodation::Text},
+      {"from a later position", ToBytes("abcdeABCDEFGHIJ"), Encodation::Ascii, 5, Encodation::C40},
+      {"Base256 field meets digits", Cat({Repeat(233, 5), ToBytes("12345678")}),
+       Encodation::Base256, 5, Encodation::Ascii},
+      {"Base256 in force, capitals", ToBytes("ABCDEFGHIJKLMNOP"), Encodation::Base256, 0,
+       Encodation::Base256},
+      {"Base256 in force, text", ToBytes("Hello world, hello"), Encodation::Base256, 0,
+       Encodation::Base256},
+      {"Base256 in force, high bytes", Repeat(200, 12), Encodation::Base256, 0,
+       Encodation::Base256},
+      {"C40 in force, capitals", ToBytes("ABCDEFGH"), Encodation::C40, 0, Encodation::C40},
+      {"Text in force, small letters", ToBytes("abcdefgh"), Encodation::Text, 0, Encodation::Text},
+      {"C40 in force, digits", ToBytes("1234567890"), Encodation::C40, 0, Encodation::Ascii},
+  };
+  for (const LookAheadCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto state = dmfont_test::MakeState();
+    dmfont_test::LoadMessage(*state, c.message);
+    EXPECT_EQ(dmfont::LookAhead(*state, c.current, c.pos), c.expected);
+  }
+}
+
+TEST(LookAhead, AtOrBehindTheEndAnswersTheEncodationInForce) {
+  auto state = dmfont_test::MakeState();
+  dmfont_test::LoadMessage(*state, ToBytes("12345678"));
+  for (Encodation e : {Encodation::Ascii, Encodation::C40, Encodation::Text, Encodation::Base256}) {
+    EXPECT_EQ(dmfont::LookAhead(*state, e, 8), e);
+    EXPECT_EQ(dmfont::LookAhead(*state, e, 9), e);
+  }
+  auto empty = dmfont_test::MakeState();
+  dmfont_test::LoadMessage(*empty, {});
+  for (Encodation e : {Encodation::Ascii, Encodation::C40, Encodation::Text, Encodation::Base256}) {
+    EXPECT_EQ(dmfont::LookAhead(*empty, e, 0), e);
+  }
+}
+
+TEST(LookAhead, ReadsNothingBehindTheMessage) {
+  // Bytes behind messageLength would turn the answer to Base256 if they were read.
+  auto state = dmfont_test::MakeState();
+  dmfont_test::LoadMessage(*state, ToBytes("ABCDE"));
+  for (int i = 5; i < 60; ++i) state->message[i] = 233;
+  EXPECT_EQ(dmfont::LookAhead(*state, Encodation::Ascii, 0), Encodation::C40);
+}
+
+}  // namespace

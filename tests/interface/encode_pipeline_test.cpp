@@ -1,0 +1,371 @@
+// The encode pipeline: dispatch, size selection with the C40/Text unlatch
+// omission, padding and the 253-state pad randomiser.
+#include "interface/encode_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include "interface/api.h"
+#include "symbol/size_table.h"
+#include "test_state.h"
+
+namespace {
+
+using dmfont::Encodation;
+using dmfont_test::Bytes;
+using dmfont_test::Cat;
+using dmfont_test::Codewords;
+using dmfont_test::MessageString;
+using dmfont_test::ReferenceRandomise253;
+using dmfont_test::Repeat;
+using dmfont_test::ToBytes;
+
+// Data codewords followed by the pads that fill `capacity`.
+Codewords Padded(Codewords data, int capacity) {
+  const int n = static_cast<int>(data.size());
+  for (int p = n; p < capacity; ++p)
+    data.push_back(p == n ? 129 : ReferenceRandomise253(129, p + 1));
+  return data;
+}
+
+TEST(Randomise253, KnownValues) {
+  EXPECT_EQ(dmfont::Randomise253(129, 2), 175);
+  EXPECT_EQ(dmfont::Randomise253(129, 3), 70);
+  EXPECT_EQ(dmfont::Randomise253(129, 4), 220);
+  EXPECT_EQ(dmfont::Randomise253(129, 5), 115);
+  EXPECT_EQ(dmfont::Randomise253(129, 8), 56);
+  // The wrap at 254: 104 + 150 stays 254, 105 + 150 becomes 1.
+  EXPECT_EQ(dmfont::Randomise253(104, 1), 254);
+  EXPECT_EQ(dmfont::Randomise253(105, 1), 1);
+  for (int position = 1; position <= 1558; ++position) {
+    const int got = dmfont::Randomise253(129, position);
+    ASSERT_EQ(got, ReferenceRandomise253(129, position)) << position;
+    ASSERT_GE(got, 1);
+    ASSERT_LE(got, 254);
+  }
+}
+
+TEST(PadCodewords, FillsTheCapacity) {
+  struct PadCase {
+    int sizeIndex;
+    Codewords data;
+    Codewords expected;
+  };
+  const std::vector<PadCase> cases = {
+      {0, {}, {129, 175, 70}},
+      {0, {66}, {66, 129, 70}},
+      {0, {142, 164, 186}, {142, 164, 186}},
+      {24, {66}, {66, 129, 70, 220, 115}},
+      {2, {66, 67, 68, 69, 70, 71}, {66, 67, 68, 69, 70, 71, 129, 56}},
+      {23, Codewords(1000, 66), Padded(Codewords(1000, 66), 1558)},
+  };
+  for (const PadCase& c : cases) {
+    SCOPED_TRACE(c.sizeIndex);
+    auto state = dmfont_test::MakeState();
+    state->symbol = dmfont::SymbolSizeTable[c.sizeIndex];
+    for (size_t i = 0; i < c.data.size(); ++i) state->codewords[i] = c.data[i];
+    state->codewordCount = static_cast<int32_t>(c.data.size());
+    dmfont::PadCodewords(*state);
+    EXPECT_EQ(state->codewordCount, dmfont::SymbolSizeTable[c.sizeIndex].dataCodewords);
+    EXPECT_EQ(dmfont_test::CodewordsOf(*state), c.expected);
+  }
+}
+
+TEST(SelectSymbolSize, WalkAndUnlatchOmission) {
+  struct SelectCase {
+    const char* label;
+    Codewords data;
+    Encodation current;
+    int32_t leftover;
+    int32_t requestedSize;
+    int32_t expectedIndex;
+    Codewords expectedData;  // codewords after selection
+  };
+  const Codewords abc = {230, 89, 233, 254};
+  const Codewords aToJ = {230, 89, 233, 109, 36, 128, 95, 254, 75};
+  const Codewords abcdef = {230, 89, 233, 109, 36, 254};
+  const Codewords elevenEndingInUnlatch = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 254};
+  const std::vector<SelectCase> cases = {
+      {"empty", {}, Encodation::Ascii, 0, -1, 0, {}},
+      {"fits 10 x 10", {1, 2, 3}, Encodation::Ascii, 0, -1, 0, {1, 2, 3}},
+      {"needs 12 x 12", {1, 2, 3, 4}, Encodation::Ascii, 0, -1, 1, {1, 2, 3, 4}},
+      {"C40 unlatch dropped", abc, Encodation::C40, 0, -1, 0, {230, 89, 233}},
+      {"Text unlatch dropped", {239, 89, 233, 254}, Encodation::Text, 0, -1, 0, {239, 89, 233}},
+      {"last ASCII codeword over the unlatch",
+       aToJ,
+       Encodation::C40,
+       1,
+       -1,
+       2,
+       {230, 89, 233, 109, 36, 128, 95, 75}},
+      {"no omission after two leftover values",
+       {230, 89, 217, 254},
+       Encodation::C40,
+       2,
+       -1,
+       1,
+       {230, 89, 217, 254}},
+      {"no omission without an unlatch in place",
+       {230, 89, 233, 253},
+       Encodation::C40,
+       0,
+       -1,
+       1,
+       {230, 89, 233, 253}},
+      {"no omission with the unlatch elsewhere",
+       {230, 254, 66, 67},
+       Encodation::C40,
+       1,
+       -1,
+       1,
+       {230, 254, 66, 67}},
+      {"no omission in ASCII",
+       {230, 89, 233, 254},
+       Encodation::Ascii,
+       0,
+       -1,
+       1,
+       {230, 89, 233, 254}},
+      {"no omission in Base256",
+       {230, 89, 233, 254},
+       Encodation::Base256,
+       0,
+       -1,
+       1,
+       {230, 89, 233, 254}},
+      {"requested size that holds the data", {1, 2, 3}, Encodation::Ascii, 0, 29, 29, {1, 2, 3}},
+      {"requested size exactly full",
+       {1, 2, 3, 4, 5},
+       Encodation::Ascii,
+       0,
+       24,
+       24,
+       {1, 2, 3, 4, 5}},
+      {"requested size keeps the unlatch", abc, Encodation::C40, 0, 1, 1, abc},
+      {"requested rectangle gives way to a square",
+       abcdef,
+       Encodation::C40,
+       0,
+       24,
+       1,
+       {230, 89, 233, 109, 36}},
+      {"too small request, plain walk",
+       {1, 2, 3, 4, 5, 6},
+       Encodation::Ascii,
+       0,
+       24,
+       2,
+       {1, 2, 3, 4, 5, 6}},
+      // The 8 x 32 row holds 10: the omission is not tried on a requested row.
+      {"omission not tried on the requested row", elevenEndingInUnlatch, Encodation::C40, 0, 25, 3,
+       elevenEndingInUnlatch},
+  };
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto state = dmfont_test::MakeState();
+    for (size_t i = 0; i < c.data.size(); ++i) state->codewords[i] = c.data[i];
+    state->codewordCount = static_cast<int32_t>(c.data.size());
+    state->currentEncodation = c.current;
+    state->c40Leftover = c.leftover;
+    state->requestedSize = c.requestedSize;
+    EXPECT_EQ(dmfont::SelectSymbolSize(*state), c.expectedIndex);
+    EXPECT_EQ(dmfont_test::CodewordsOf(*state), c.expectedData);
+  }
+}
+
+TEST(SelectSymbolSize, LargestSymbol) {
+  struct LargeCase {
+    const char* label;
+    int n;
+    Encodation current;
+    int32_t leftover;
+    int lastCodewords;  // 1: ends ...254; 2: ends ...254, x
+    int32_t expectedIndex;
+  };
+  const std::vector<LargeCase> cases = {
+      {"1558 codewords", 1558, Encodation::Ascii, 0, 0, 23},
+      {"1559 ASCII codewords", 1559, Encodation::Ascii, 0, 0, -1},
+      {"1559 ending in a triple and the unlatch", 1559, Encodation::C40, 0, 1, 23},
+      {"1559 ending in the unlatch and an ASCII codeword", 1559, Encodation::Text, 1, 2, 23},
+      {"1559 ending after two leftover values", 1559, Encodation::C40, 2, 1, -1},
+      {"1560 ending in the unlatch", 1560, Encodation::C40, 0, 1, -1},
+  };
+  for (const LargeCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto state = dmfont_test::MakeState();
+    for (int i = 0; i < c.n; ++i) state->codewords[i] = 66;
+    if (c.lastCodewords == 1) state->codewords[c.n - 1] = 254;
+    if (c.lastCodewords == 2) state->codewords[c.n - 2] = 254;
+    state->codewordCount = c.n;
+    state->currentEncodation = c.current;
+    state->c40Leftover = c.leftover;
+    state->requestedSize = -1;
+    EXPECT_EQ(dmfont::SelectSymbolSize(*state), c.expectedIndex);
+    if (c.expectedIndex == 23 && c.n == 1559) {
+      EXPECT_EQ(state->codewordCount, 1558);
+      for (int i = 0; i < 1558; ++i) ASSERT_EQ(state->codewords[i], 66) << i;
+    }
+  }
+}
+
+struct PipelineCase {
+  const char* label;
+  Bytes message;
+  int16_t encodation;
+  int16_t size;
+  int16_t tilde;
+  int32_t width;
+  int32_t height;
+  Codewords data;  // padded data codewords at the front of the stream
+};
+
+TEST(EncodeSymbol, SizesAndPads) {
+  const std::vector<PipelineCase> cases = {
+      {"empty, Auto", {}, 0, 0, 0, 10, 10, {129, 175, 70}},
+      {"empty, ASCII", {}, 1, 0, 0, 10, 10, {129, 175, 70}},
+      {"empty, Base256 writes no field", {}, 4, 0, 0, 10, 10, {129, 175, 70}},
+      {"empty, C40", {}, 2, 0, 0, 10, 10, {230, 254, 129}},
+      {"A in ASCII", ToBytes("A"), 1, 0, 0, 10, 10, {66, 129, 70}},
+      {"123456 in ASCII", ToBytes("123456"), 1, 0, 0, 10, 10, {142, 164, 186}},
+      {"123456 in Auto", ToBytes("123456"), 0, 0, 0, 10, 10, {142, 164, 186}},
+      {"A in 8 x 18", ToBytes("A"), 1, 25, 0, 18, 8, {66, 129, 70, 220, 115}},
+      {"ABCD gives way to 12 x 12", ToBytes("ABCD"), 1, 1, 0, 12, 12, {66, 67, 68, 69, 129}},
+      {"ABC in C40 drops the unlatch", ToBytes("ABC"), 2, 0, 0, 10, 10, {230, 89, 233}},
+      {"ABC in Auto drops the unlatch", ToBytes("ABC"), 0, 0, 0, 10, 10, {230, 89, 233}},
+      {"A to J in C40 fits 14 x 14",
+       ToBytes("ABCDEFGHIJ"),
+       2,
+       0,
+       0,
+       14,
+       14,
+       {230, 89, 233, 109, 36, 128, 95, 75}},
+      {"A to J in ASCII", ToBytes("ABCDEFGHIJ"), 1, 0, 0, 16, 16,
+       Padded({66, 67, 68, 69, 70, 71, 72, 73, 74, 75}, 12)},
+      {"ABCDEF in C40 with 8 x 18 asked",
+       ToBytes("ABCDEF"),
+       2,
+       25,
+       0,
+       12,
+       12,
+       {230, 89, 233, 109, 36}},
+      {"ABCDEF in ASCII with 8 x 18 asked",
+       ToBytes("ABCDEF"),
+       1,
+       25,
+       0,
+       14,
+       14,
+       {66, 67, 68, 69, 70, 71, 129, 56}},
+      {"ABCDE in C40 with 12 x 12 asked: two leftover values, 14 x 14", ToBytes("ABCDE"), 2, 2, 0,
+       14, 14, Padded({230, 89, 233, 109, 17, 254}, 8)},
+      {"ab in Base256", ToBytes("ab"), 4, 0, 0, 12, 12, {231, 46, 34, 185, 129}},
+      {"Hello in Auto drops the unlatch",
+       ToBytes("Hello"),
+       0,
+       0,
+       0,
+       12,
+       12,
+       {239, 13, 211, 160, 69}},
+      {"A in 16 x 48", ToBytes("A"), 1, 30, 0, 48, 16, Padded({66}, 49)},
+      {"A in 144 x 144", ToBytes("A"), 1, 24, 0, 144, 144, Padded({66}, 1558)},
+  };
+  for (const PipelineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto state = dmfont_test::MakeState();
+    const std::string message = MessageString(c.message);
+    EXPECT_EQ(dmfont::EncodeMessage(*state, message.c_str(), c.encodation, c.size, c.tilde),
+              c.width);
+    EXPECT_EQ(state->symbol.cols, c.width);
+    EXPECT_EQ(state->symbol.rows, c.height);
+    EXPECT_EQ(dmfont_test::DataCodewordsOf(*state), c.data);
+  }
+}
+
+TEST(EncodeSymbol, TildeFunctionForcesAsciiAndNoOmission) {
+  auto state = dmfont_test::MakeState();
+  // Leave C40 in force with no leftover, as a C40 encode that ended on an unlatch.
+  ASSERT_EQ(dmfont::EncodeMessage(*state, "ABC", 2, 0, 0), 10);
+  ASSERT_EQ(state->currentEncodation, Encodation::C40);
+  ASSERT_EQ(state->c40Leftover, 0);
+
+  // FNC1, A, then a structured-append header whose last byte is 254: six ASCII
+  // codewords ending in 254, one more than 12 x 12 holds. Asked for in C40.
+  const Bytes message = Cat({ToBytes("~1A~2"), {1, 1, 254}});
+  const std::string text = MessageString(message);
+  EXPECT_EQ(dmfont::EncodeMessage(*state, text.c_str(), 2, 0, -1), 14);
+  EXPECT_EQ(state->tildeFunctionsSeen, 1);
+  EXPECT_EQ(state->currentEncodation, Encodation::Ascii);
+  EXPECT_EQ(dmfont_test::DataCodewordsOf(*state), Padded({232, 66, 233, 1, 1, 254}, 8));
+}
+
+TEST(EncodeSymbol, TildeWithoutFunctionEscapeKeepsTheEncodation) {
+  auto state = dmfont_test::MakeState();
+  // ~d065 becomes A; no function escape, so C40 as asked.
+  EXPECT_EQ(dmfont::EncodeMessage(*state, "~d065BC", 2, 0, -1), 10);
+  EXPECT_EQ(state->tildeFunctionsSeen, 0);
+  EXPECT_EQ(dmfont_test::DataCodewordsOf(*state), (Codewords{230, 89, 233}));
+}
+
+TEST(EncodeSymbol, LargestSymbolThroughTheOmission) {
+  // C40: 400 small letters (two values each) and 1535 capitals give 2335
+  // values: the latch, 778 triples, the unlatch and the last capital in ASCII,
+  // 1559 codewords; the last one moves over the unlatch.
+  const Bytes c40Message = Cat({Repeat('a', 400), Repeat('A', 1535)});
+  auto state = dmfont_test::MakeState();
+  EXPECT_EQ(dmfont::EncodeMessage(*state, MessageString(c40Message).c_str(), 2, 0, 0), 144);
+  EXPECT_EQ(state->codewords[0], 230);
+  EXPECT_EQ(state->codewords[1557], 66);
+  EXPECT_NE(state->codewords[1556], 254);
+
+  // Auto: the pair 12 in ASCII, then C40 over the rest with 2334 values, 778
+  // triples and the unlatch: 1559 codewords, the unlatch dropped.
+  const Bytes autoMessage = Cat({ToBytes("12ABCDEFGHIJ"), Repeat('a', 400), Repeat('A', 1524)});
+  state = dmfont_test::MakeState();
+  EXPECT_EQ(dmfont::EncodeMessage(*state, MessageString(autoMessage).c_str(), 0, 0, 0), 144);
+  EXPECT_EQ(state->codewords[0], 142);
+  EXPECT_EQ(state->codewords[1], 230);
+  EXPECT_NE(state->codewords[1557], 254);
+
+  // One capital less: 2333 values, 777 triples, the last two values packed
+  // with the filler and the unlatch: 1559 codewords that the omission cannot
+  // shorten, no fit.
+  const Bytes tooLong = Cat({ToBytes("12ABCDEFGHIJ"), Repeat('a', 400), Repeat('A', 1523)});
+  state = dmfont_test::MakeState();
+  EXPECT_EQ(dmfont::EncodeMessage(*state, MessageString(tooLong).c_str(), 0, 0, 0), 0);
+
+  // C40 with 2337 values: 779 triples, 1560 codewords: no fit.
+  const Bytes c40TooLong = Cat({Repeat('a', 401), Repeat('A', 1535)});
+  state = dmfont_test::MakeState();
+  EXPECT_EQ(dmfont::EncodeMessage(*state, MessageString(c40TooLong).c_str(), 2, 0, 0), 0);
+}
+
+TEST(EncodeSymbol, NoFitCases) {
+  struct NoFitCase {
+    const char* label;
+    Bytes message;
+    int16_t encodation;
+    int32_t expected;
+  };
+  const std::vector<NoFitCase> cases = {
+      {"1558 letters in ASCII", Repeat('A', 1558), 1, 144},
+      {"1559 letters in ASCII", Repeat('A', 1559), 1, 0},
+      {"1555 bytes in Base256", Repeat(200, 1555), 4, 144},
+      {"1556 bytes in Base256", Repeat(200, 1556), 4, 0},
+      {"1999 bytes in Base256", Repeat(200, 1999), 4, 0},
+      {"1999 high bytes in C40", Repeat(200, 1999), 2, 0},
+      {"1999 digits in ASCII", Repeat('7', 1999), 1, 120},
+  };
+  for (const NoFitCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto state = dmfont_test::MakeState();
+    EXPECT_EQ(dmfont::EncodeMessage(*state, MessageString(c.message).c_str(), c.encodation, 0, 0),
+              c.expected);
+    for (int i = 0; i < state->codewordCount && i < dmfont::kCodewordCapacity; ++i) {
+      ASSERT_LE(state->codewords[i], 255) << i;
+    }
+  }
+}
+
+}  // namespace
