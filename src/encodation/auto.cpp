@@ -17,6 +17,9 @@ int32_t EncodeAuto(EncoderState& state, int32_t count) {
   state.codewordCount = 0;
   state.currentEncodation = Encodation::Ascii;
   if (count < 1) return 0;
+  // The look-ahead may index this message for the length of this call.
+  state.lookAhead.active = 1;
+  state.lookAhead.built = 0;
   const uint8_t* msg = state.message;
   Encodation mode = Encodation::Ascii;
   int32_t n = 0;
@@ -32,7 +35,7 @@ int32_t EncodeAuto(EncoderState& state, int32_t count) {
         state.readPos = n;
         EncodeBase256(state, count - n, true);
         n = state.readPos;
-        mode = LookAhead(state, Encodation::Base256, n);
+        mode = LookAheadIndexed(state, Encodation::Base256, n);
         break;
       default:
         if (n + 1 < count && IsDigit(msg[n]) && IsDigit(msg[n + 1])) {
@@ -41,7 +44,7 @@ int32_t EncodeAuto(EncoderState& state, int32_t count) {
           n += 2;
           break;
         }
-        mode = LookAhead(state, Encodation::Ascii, n);
+        mode = LookAheadIndexed(state, Encodation::Ascii, n);
         if (mode == Encodation::Ascii) {
           state.readPos = n;
           EncodeAscii(state, 1);
@@ -50,6 +53,7 @@ int32_t EncodeAuto(EncoderState& state, int32_t count) {
         break;
     }
   }
+  state.lookAhead.active = 0;
   state.currentEncodation = mode;
   return state.codewordCount;
 }

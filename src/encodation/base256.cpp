@@ -38,7 +38,8 @@ int32_t EncodeBase256(EncoderState& state, int32_t count, bool stopEarly) {
   int32_t j = begin;
   while (j < end) {
     state.base256Field[length++] = state.message[j];
-    if (stopEarly && LookAhead(state, Encodation::Base256, j + 1) != Encodation::Base256) break;
+    if (stopEarly && LookAheadIndexed(state, Encodation::Base256, j + 1) != Encodation::Base256)
+      break;
     ++j;
   }
   state.readPos = begin + length;

@@ -6,6 +6,8 @@
 // Invariants: no heap, no recursion; reads message[pos .. messageLength-1] only.
 #include "encodation/lookahead.h"
 
+#include <cstdint>
+
 #include "encodation/ascii.h"
 #include "encodation/c40_text.h"
 
@@ -16,6 +18,7 @@ struct Costs {
   double ascii[256];
   double c40[256];
   double text[256];
+  int32_t hundredths[4][256];  // the same costs as exact integers: ASCII, C40, Text, Base256
 };
 
 // Swaps capitals and small letters of the lower half only, as the race does.
@@ -35,59 +38,298 @@ constexpr double C40Cost(int32_t b) {
   return 1.33;
 }
 
+constexpr int32_t C40Hundredths(int32_t b) {
+  if (IsC40Basic(b)) return 66;
+  if (b > 127) return 266;
+  return 133;
+}
+
 constexpr Costs MakeCosts() {
   Costs costs{};
   for (int32_t b = 0; b < 256; ++b) {
     costs.ascii[b] = (b >= 48 && b <= 57) ? 0.5 : (b > 127 ? 2.0 : 1.0);
     costs.c40[b] = C40Cost(b);
     costs.text[b] = C40Cost(RaceTextMapping(b));
+    costs.hundredths[0][b] = (b >= 48 && b <= 57) ? 50 : (b > 127 ? 200 : 100);
+    costs.hundredths[1][b] = C40Hundredths(b);
+    costs.hundredths[2][b] = C40Hundredths(RaceTextMapping(b));
+    costs.hundredths[3][b] = 100;
   }
   return costs;
 }
 
 constexpr Costs kCosts = MakeCosts();
 
-}  // namespace
+struct DoubleCounts {
+  double ascii, c40, text, base256;
+};
 
-Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos) {
-  double ascii = 1.0, c40 = 2.0, text = 2.0, base256 = 2.25;
+// With ASCII in force the counts start at 0, 1, 1 and 1.25; with any other
+// encodation at 1, 2, 2 and 2.25, with the one in force at 0.
+DoubleCounts InitialCounts(Encodation current) {
   switch (current) {
     case Encodation::C40:
-      c40 = 0.0;
-      break;
+      return {1.0, 0.0, 2.0, 2.25};
     case Encodation::Text:
-      text = 0.0;
-      break;
+      return {1.0, 2.0, 0.0, 2.25};
     case Encodation::Base256:
-      base256 = 0.0;
-      break;
+      return {1.0, 2.0, 2.0, 0.0};
     default:
-      ascii = 0.0;
-      c40 = 1.0;
-      text = 1.0;
-      base256 = 1.25;
-      break;
+      return {0.0, 1.0, 1.0, 1.25};
   }
+}
+
+// The race in double precision over the bytes pos .. limit-1, in byte order;
+// true with the answer when a rule fires (from the fifth byte on).
+bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k,
+                 Encodation& result) {
   const uint8_t* msg = state.message;
-  for (int32_t k = pos; k < state.messageLength; ++k) {
-    const uint8_t b = msg[k];
-    ascii += kCosts.ascii[b];
-    c40 += kCosts.c40[b];
-    text += kCosts.text[b];
-    base256 += 1.0;
-    if (k - pos < 4) continue;
-    if (c40 >= ascii + 1.0 && text >= ascii + 1.0 && base256 >= ascii + 1.0) {
-      return Encodation::Ascii;
+  for (int32_t x = pos; x < limit; ++x) {
+    const uint8_t b = msg[x];
+    k.ascii += kCosts.ascii[b];
+    k.c40 += kCosts.c40[b];
+    k.text += kCosts.text[b];
+    k.base256 += 1.0;
+    if (x - pos < 4) continue;
+    if (k.c40 >= k.ascii + 1.0 && k.text >= k.ascii + 1.0 && k.base256 >= k.ascii + 1.0) {
+      result = Encodation::Ascii;
+      return true;
     }
-    if (ascii >= base256 + 1.0 || (text > base256 + 1.0 && c40 > base256 + 1.0)) {
-      return Encodation::Base256;
+    if (k.ascii >= k.base256 + 1.0 || (k.text > k.base256 + 1.0 && k.c40 > k.base256 + 1.0)) {
+      result = Encodation::Base256;
+      return true;
     }
-    if (ascii > text + 1.0 && c40 > text + 1.0 && base256 > text + 1.0) return Encodation::Text;
-    if (ascii > c40 + 1.0 && text > c40 + 1.0 && base256 > c40 + 1.0) return Encodation::C40;
+    if (k.ascii > k.text + 1.0 && k.c40 > k.text + 1.0 && k.base256 > k.text + 1.0) {
+      result = Encodation::Text;
+      return true;
+    }
+    if (k.ascii > k.c40 + 1.0 && k.text > k.c40 + 1.0 && k.base256 > k.c40 + 1.0) {
+      result = Encodation::C40;
+      return true;
+    }
   }
-  if (c40 >= ascii && text >= ascii && base256 >= ascii) return Encodation::Ascii;
-  if (ascii > text && c40 > text && base256 > text) return Encodation::Text;
-  if (ascii > base256 && text > base256 && c40 > base256) return Encodation::Base256;
+  return false;
+}
+
+// --- Indexed race -------------------------------------------------------------
+//
+// The double-precision counts stay within 1e-8 of the exact decimal sums (at
+// most 1999 additions of costs below 3 into counts below 8192), while distinct
+// exact sums differ by at least 0.01. So every comparison of the race comes out
+// as in exact decimal arithmetic, except where the exact sums tie; only there do
+// the rounded doubles decide, and the indexed race hands over to LookAhead.
+
+constexpr int32_t kDirectSteps = 24;  // races this short run in doubles directly
+constexpr int32_t kBlockShift[kLookAheadLevels] = {3, 6, 9};
+constexpr int32_t kMargin = 100;
+
+// Forms: C-A, T-A, B-A, T-B, C-B, C-T (A ASCII, C C40, T Text, B Base256).
+struct Counts {
+  int32_t a, c, t, b;
+};
+
+inline void Forms(const Counts& k, int32_t (&f)[kLookAheadForms]) {
+  f[0] = k.c - k.a;
+  f[1] = k.t - k.a;
+  f[2] = k.b - k.a;
+  f[3] = k.t - k.b;
+  f[4] = k.c - k.b;
+  f[5] = k.c - k.t;
+}
+
+Counts InitialHundredths(Encodation current) {
+  switch (current) {
+    case Encodation::C40:
+      return {100, 0, 200, 225};
+    case Encodation::Text:
+      return {100, 200, 0, 225};
+    case Encodation::Base256:
+      return {100, 200, 200, 0};
+    default:
+      return {0, 100, 100, 125};
+  }
+}
+
+void BuildIndex(EncoderState& state) {
+  LookAheadIndex& index = state.lookAhead;
+  const int32_t length = state.messageLength;
+  for (int32_t e = 0; e < 4; ++e) index.prefix[e][0] = 0;
+  for (int32_t x = 0; x < length; ++x) {
+    const uint8_t b = state.message[x];
+    for (int32_t e = 0; e < 4; ++e) {
+      index.prefix[e][x + 1] = index.prefix[e][x] + kCosts.hundredths[e][b];
+    }
+  }
+  // Level 0 from the positions, each further level from the one below.
+  for (int32_t level = 0; level < kLookAheadLevels; ++level) {
+    const int32_t size = 1 << kBlockShift[level];
+    const int32_t blocks = (length >> kBlockShift[level]) + 1;
+    for (int32_t block = 0; block < blocks; ++block) {
+      int32_t* ext = index.extremes[level][block];
+      for (int32_t j = 0; j < kLookAheadForms; ++j) {
+        ext[j] = INT32_MIN;
+        ext[kLookAheadForms + j] = INT32_MAX;
+      }
+      const int32_t first = block * size;
+      const int32_t last = (first + size - 1 < length) ? first + size - 1 : length;
+      if (level == 0) {
+        for (int32_t x = first; x <= last; ++x) {
+          int32_t f[kLookAheadForms];
+          Forms({index.prefix[0][x], index.prefix[1][x], index.prefix[2][x], index.prefix[3][x]},
+                f);
+          for (int32_t j = 0; j < kLookAheadForms; ++j) {
+            if (f[j] > ext[j]) ext[j] = f[j];
+            if (f[j] < ext[kLookAheadForms + j]) ext[kLookAheadForms + j] = f[j];
+          }
+        }
+      } else {
+        const int32_t ratio = 1 << (kBlockShift[level] - kBlockShift[level - 1]);
+        const int32_t lowerBlocks = (length >> kBlockShift[level - 1]) + 1;
+        for (int32_t sub = block * ratio; sub < (block + 1) * ratio && sub < lowerBlocks; ++sub) {
+          const int32_t* low = index.extremes[level - 1][sub];
+          for (int32_t j = 0; j < kLookAheadForms; ++j) {
+            if (low[j] > ext[j]) ext[j] = low[j];
+            if (low[kLookAheadForms + j] < ext[kLookAheadForms + j]) {
+              ext[kLookAheadForms + j] = low[kLookAheadForms + j];
+            }
+          }
+        }
+      }
+    }
+  }
+  index.built = 1;
+}
+
+// Three-valued outcome of a comparison or rule: true, false, or an exact tie.
+enum class Truth { False, Tie, True };
+
+inline Truth Compare(int32_t difference) {
+  return difference > 0 ? Truth::True : (difference < 0 ? Truth::False : Truth::Tie);
+}
+
+inline Truth All(Truth x, Truth y, Truth z) {
+  if (x == Truth::False || y == Truth::False || z == Truth::False) return Truth::False;
+  if (x == Truth::Tie || y == Truth::Tie || z == Truth::Tie) return Truth::Tie;
+  return Truth::True;
+}
+
+inline Truth Either(Truth x, Truth y) {
+  if (x == Truth::True || y == Truth::True) return Truth::True;
+  if (x == Truth::Tie || y == Truth::Tie) return Truth::Tie;
+  return Truth::False;
+}
+
+// The race rules at one position, in their order; Tie means "undecidable here".
+// Returns true when the race ends, with the answer (or a tie) in `result`.
+inline bool RaceStep(const Counts& k, Encodation& result, bool& tie) {
+  const Truth rules[4] = {
+      All(Compare(k.c - k.a - kMargin), Compare(k.t - k.a - kMargin), Compare(k.b - k.a - kMargin)),
+      Either(Compare(k.a - k.b - kMargin),
+             All(Compare(k.t - k.b - kMargin), Compare(k.c - k.b - kMargin), Truth::True)),
+      All(Compare(k.a - k.t - kMargin), Compare(k.c - k.t - kMargin), Compare(k.b - k.t - kMargin)),
+      All(Compare(k.a - k.c - kMargin), Compare(k.t - k.c - kMargin), Compare(k.b - k.c - kMargin)),
+  };
+  constexpr Encodation answers[4] = {Encodation::Ascii, Encodation::Base256, Encodation::Text,
+                                     Encodation::C40};
+  for (int32_t r = 0; r < 4; ++r) {
+    if (rules[r] == Truth::False) continue;
+    tie = rules[r] == Truth::Tie;
+    result = answers[r];
+    return true;
+  }
+  return false;
+}
+
+// Whether any race rule could hold, or tie, somewhere in a block whose forms lie
+// between the given extremes once shifted by `offset`.
+inline bool RulePossible(const int32_t* ext, const int32_t (&offset)[kLookAheadForms]) {
+  auto up = [&](int32_t j) { return offset[j] + ext[j] >= kMargin; };
+  auto down = [&](int32_t j) { return -(offset[j] + ext[kLookAheadForms + j]) >= kMargin; };
+  return (up(0) && up(1) && up(2)) || down(2) || (up(3) && up(4)) ||
+         (down(1) && up(5) && down(3)) || (down(0) && down(5) && down(4));
+}
+
+Encodation EndRules(const Counts& k, bool& tie) {
+  const Truth ascii = All(Compare(k.c - k.a), Compare(k.t - k.a), Compare(k.b - k.a));
+  const Truth text = All(Compare(k.a - k.t), Compare(k.c - k.t), Compare(k.b - k.t));
+  const Truth base256 = All(Compare(k.a - k.b), Compare(k.t - k.b), Compare(k.c - k.b));
+  tie = false;
+  if (ascii != Truth::False) {
+    tie = ascii == Truth::Tie;
+    return Encodation::Ascii;
+  }
+  if (text != Truth::False) {
+    tie = text == Truth::Tie;
+    return Encodation::Text;
+  }
+  if (base256 != Truth::False) {
+    tie = base256 == Truth::Tie;
+    return Encodation::Base256;
+  }
+  return Encodation::C40;
+}
+
+}  // namespace
+
+Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos) {
+  const int32_t length = state.messageLength;
+  if (!state.lookAhead.active || length - pos <= kDirectSteps) {
+    return LookAhead(state, current, pos);
+  }
+  // Short races are the common case: the first steps run in doubles directly.
+  DoubleCounts counts = InitialCounts(current);
+  Encodation result;
+  if (RaceDoubles(state, pos, pos + kDirectSteps, counts, result)) return result;
+
+  if (!state.lookAhead.built) BuildIndex(state);
+  const LookAheadIndex& index = state.lookAhead;
+  const Counts start = InitialHundredths(current);
+  const Counts base = {start.a - index.prefix[0][pos], start.c - index.prefix[1][pos],
+                       start.t - index.prefix[2][pos], start.b - index.prefix[3][pos]};
+  int32_t offset[kLookAheadForms];
+  Forms(base, offset);
+  auto countsAt = [&](int32_t x) {
+    return Counts{base.a + index.prefix[0][x], base.c + index.prefix[1][x],
+                  base.t + index.prefix[2][x], base.b + index.prefix[3][x]};
+  };
+
+  // x counts the bytes consumed: the race has weighed the bytes pos .. x-1.
+  int32_t x = pos + kDirectSteps + 1;
+  while (x <= length) {
+    bool skipped = false;
+    for (int32_t level = kLookAheadLevels - 1; level >= 0; --level) {
+      const int32_t shift = kBlockShift[level];
+      if ((x & ((1 << shift) - 1)) != 0) continue;
+      if (!RulePossible(index.extremes[level][x >> shift], offset)) {
+        x += 1 << shift;
+        skipped = true;
+        break;
+      }
+    }
+    if (skipped) continue;
+    bool tie = false;
+    if (RaceStep(countsAt(x), result, tie)) return tie ? LookAhead(state, current, pos) : result;
+    ++x;
+  }
+  bool tie = false;
+  result = EndRules(countsAt(length), tie);
+  return tie ? LookAhead(state, current, pos) : result;
+}
+
+Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos) {
+  DoubleCounts counts = InitialCounts(current);
+  Encodation result;
+  if (RaceDoubles(state, pos, state.messageLength, counts, result)) return result;
+  if (counts.c40 >= counts.ascii && counts.text >= counts.ascii && counts.base256 >= counts.ascii) {
+    return Encodation::Ascii;
+  }
+  if (counts.ascii > counts.text && counts.c40 > counts.text && counts.base256 > counts.text) {
+    return Encodation::Text;
+  }
+  if (counts.ascii > counts.base256 && counts.text > counts.base256 &&
+      counts.c40 > counts.base256) {
+    return Encodation::Base256;
+  }
   return Encodation::C40;
 }
 

@@ -11,4 +11,11 @@ namespace dmfont {
 // bytes from `pos` on, given the encodation `current` in force.
 Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos);
 
+// The same answer as LookAhead for every position, in far fewer steps on long
+// races: while an automatic encodation runs (state.lookAhead.active) it races in
+// exact integer hundredths over an index of the message and skips blocks where
+// no rule can fire; at an exact tie, where only the double-precision sums can
+// decide, it runs LookAhead itself. Outside an automatic encodation it is LookAhead.
+Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos);
+
 }  // namespace dmfont

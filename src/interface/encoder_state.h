@@ -40,6 +40,19 @@ constexpr int32_t kMaxSymbolSide = 144;
 constexpr int32_t kMaxFontRows = kMaxSymbolSide / 4;
 constexpr int32_t kFontGridCapacity = kMaxFontRows * kMaxSymbolSide;
 
+// Prefix sums of the look-ahead's costs (in hundredths, exact integers) and
+// their extremes over blocks of positions, so that a long race can skip stretches
+// where no rule can fire. Built on demand during one automatic encodation.
+constexpr int32_t kLookAheadLevels = 3;  // blocks of 8, 64 and 512 positions
+constexpr int32_t kLookAheadBlocks = kMessageCapacity / 8 + 1;
+constexpr int32_t kLookAheadForms = 6;  // pairwise differences of the four counts
+struct LookAheadIndex {
+  int32_t active;  // set while an automatic encodation runs over this message
+  int32_t built;   // the sums below describe the current message
+  int32_t prefix[4][kMessageCapacity + 1];  // ASCII, C40, Text, Base256 cost before position x
+  int32_t extremes[kLookAheadLevels][kLookAheadBlocks][2 * kLookAheadForms];  // max, then min
+};
+
 struct EncoderState {
   // Inputs of the last DMEncode.
   uint8_t message[kMessageCapacity];
@@ -56,6 +69,7 @@ struct EncoderState {
   Encodation currentEncodation;
   int32_t c40Leftover;
   uint8_t base256Field[kMessageCapacity];  // bytes of the field being collected
+  LookAheadIndex lookAhead;
 
   // Symbol construction.
   SymbolSpec symbol;
