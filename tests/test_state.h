@@ -40,7 +40,7 @@ inline Bytes Repeat(uint8_t b, size_t n) { return Bytes(n, b); }
 inline void LoadMessage(dmfont::EncoderState& state, const Bytes& bytes,
                         bool processTilde = false) {
   std::memset(state.message, 0, sizeof state.message);
-  std::memcpy(state.message, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(state.message, bytes.data(), bytes.size());
   state.messageLength = static_cast<int32_t>(bytes.size());
   state.processTilde = processTilde ? 1 : 0;
   state.readPos = 0;

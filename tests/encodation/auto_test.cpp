@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "encodation/c40_text.h"
+#include "reference_lookahead.h"
 #include "test_state.h"
 
 namespace {
@@ -117,6 +119,141 @@ TEST(EncodeAuto, FieldEndsWhereTheLookAheadPrefersAscii) {
       Join(Join(Base256Field(five233, 0), {142, 164, 186, 208}), Base256Field(five233, 11));
   EXPECT_EQ(dmfont_test::CodewordsOf(*state), expected);
   EXPECT_EQ(state->currentEncodation, Encodation::Base256);
+}
+
+}  // namespace
+
+namespace {
+
+// The automatic encodation rebuilt from its rules on the reference look-ahead:
+// ASCII bytes and digit pairs, Base256 fields that end where the look-ahead
+// prefers something else, and a final C40 or Text segment (written by
+// EncodeC40Text, tested on its own).
+Codewords ReferenceAuto(const Bytes& message, Encodation* last) {
+  using dmfont_test::ReferenceLookAhead;
+  const int count = static_cast<int>(message.size());
+  Codewords cw;
+  Encodation mode = Encodation::Ascii;
+  int n = 0;
+  auto isDigit = [](int b) { return b >= 48 && b <= 57; };
+  while (n < count) {
+    if (mode == Encodation::Ascii) {
+      if (n + 1 < count && isDigit(message[n]) && isDigit(message[n + 1])) {
+        cw.push_back(130 + 10 * (message[n] - 48) + (message[n + 1] - 48));
+        n += 2;
+        continue;
+      }
+      const Encodation r = ReferenceLookAhead(message, Encodation::Ascii, n);
+      if (r != Encodation::Ascii) {
+        mode = r;
+        continue;
+      }
+      if (message[n] < 128) {
+        cw.push_back(message[n] + 1);
+      } else {
+        cw.push_back(235);
+        cw.push_back(message[n] - 127);
+      }
+      ++n;
+    } else if (mode == Encodation::Base256) {
+      Bytes field;
+      int j = n;
+      while (j < count) {
+        field.push_back(message[j]);
+        ++j;
+        if (ReferenceLookAhead(message, Encodation::Base256, j) != Encodation::Base256) break;
+      }
+      const int s = static_cast<int>(cw.size());
+      const int length = static_cast<int>(field.size());
+      cw.push_back(231);
+      if (length < 250) {
+        cw.push_back(ReferenceRandomise255(length, s + 2));
+      } else {
+        cw.push_back(ReferenceRandomise255(length / 250 + 249, s + 2));
+        cw.push_back(ReferenceRandomise255(length % 250, s + 3));
+      }
+      for (uint8_t b : field) {
+        cw.push_back(ReferenceRandomise255(b, static_cast<int>(cw.size()) + 1));
+      }
+      n = j;
+      mode = ReferenceLookAhead(message, Encodation::Base256, n);
+    } else {
+      auto state = dmfont_test::MakeState();
+      dmfont_test::LoadMessage(*state, message);
+      for (size_t i = 0; i < cw.size(); ++i) state->codewords[i] = static_cast<uint16_t>(cw[i]);
+      state->codewordCount = static_cast<int32_t>(cw.size());
+      state->readPos = n;
+      dmfont::EncodeC40Text(*state, count - n, mode == Encodation::Text);
+      cw = dmfont_test::CodewordsOf(*state);
+      n = count;
+    }
+  }
+  *last = mode;
+  return cw;
+}
+
+void ExpectLikeReference(const Bytes& message) {
+  Encodation expectedLast = Encodation::Auto;
+  const Codewords expected = ReferenceAuto(message, &expectedLast);
+  auto state = dmfont_test::MakeState();
+  dmfont_test::LoadMessage(*state, message);
+  dmfont::EncodeAuto(*state, static_cast<int32_t>(message.size()));
+  ASSERT_EQ(dmfont_test::CodewordsOf(*state), expected);
+  ASSERT_EQ(state->currentEncodation, expectedLast);
+}
+
+TEST(EncodeAuto, GeneratedMessagesAgreeWithTheRules) {
+  std::mt19937 rng(1999);
+  for (int m = 0; m < 400; ++m) {
+    const Bytes message = dmfont_test::GeneratedMessage(rng, 1 + static_cast<int>(rng() % 120));
+    SCOPED_TRACE(testing::Message() << "message " << m << ", " << message.size() << " bytes");
+    ExpectLikeReference(message);
+  }
+}
+
+TEST(EncodeAuto, LongMessagesAgreeWithTheRules) {
+  std::mt19937 rng(16022);
+  std::vector<Bytes> messages = {
+      // Long races that stay undecided: small letters and digits in turn keep
+      // ASCII, C40, Text and Base256 close.
+      [] {
+        Bytes m;
+        while (m.size() < 1999) {
+          m.push_back('a');
+          m.push_back('1');
+        }
+        m.resize(1999);
+        return m;
+      }(),
+      Cat({Repeat(233, 600), ToBytes("12"), Repeat(200, 300)}),  // fields of 250 bytes and more
+      Cat({Repeat('A', 900), Repeat('a', 900)}),
+      Cat({ToBytes("12345"), Repeat(193, 700), ToBytes("ab"), Repeat('!', 500)}),
+  };
+  // Capitals and small letters in turn cost nearly the same in every
+  // encodation: each race runs some 400 bytes and ends on an exact tie of the
+  // decimal sums, which only the double-precision sums decide.
+  auto alternating = [](uint8_t first, uint8_t second, size_t length) {
+    Bytes m;
+    while (m.size() < length) {
+      m.push_back(first);
+      m.push_back(second);
+    }
+    m.resize(length);
+    return m;
+  };
+  messages.push_back(alternating('A', 'a', 1999));
+  messages.push_back(alternating('a', 'A', 1999));
+  messages.push_back(Cat({ToBytes("x"), alternating('Q', 'q', 1998)}));
+  for (int k = 0; k < 3; ++k) {
+    Bytes m = alternating('A', 'a', 1999);
+    for (int j = 0; j < 6; ++j) m[rng() % m.size()] = static_cast<uint8_t>("7 !\xc1\xe9"[j % 5]);
+    messages.push_back(m);
+  }
+  for (int k = 0; k < 6; ++k) messages.push_back(dmfont_test::GeneratedMessage(rng, 1999));
+  for (size_t k = 0; k < messages.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "message " << k);
+    ExpectLikeReference(messages[k]);
+  }
 }
 
 }  // namespace

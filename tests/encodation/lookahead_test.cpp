@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reference_lookahead.h"
 #include "test_state.h"
 
 namespace {
@@ -82,6 +83,47 @@ TEST(LookAhead, ReadsNothingBehindTheMessage) {
   dmfont_test::LoadMessage(*state, ToBytes("ABCDE"));
   for (int i = 5; i < 60; ++i) state->message[i] = 233;
   EXPECT_EQ(dmfont::LookAhead(*state, Encodation::Ascii, 0), Encodation::C40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LookAhead, AgreesWithTheReferenceRaceEverywhere) {
+  std::mt19937 rng(25);
+  for (int m = 0; m < 300; ++m) {
+    const Bytes message = dmfont_test::GeneratedMessage(rng, 1 + static_cast<int>(rng() % 60));
+    auto state = dmfont_test::MakeState();
+    dmfont_test::LoadMessage(*state, message);
+    for (int pos = 0; pos <= static_cast<int>(message.size()); ++pos) {
+      for (Encodation e :
+           {Encodation::Ascii, Encodation::C40, Encodation::Text, Encodation::Base256}) {
+        ASSERT_EQ(dmfont::LookAhead(*state, e, pos),
+                  dmfont_test::ReferenceLookAhead(message, e, pos))
+            << "message " << m << " position " << pos << " in force " << static_cast<int>(e);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LookAhead, LongRacesAgreeWithTheReference) {
+  // Capitals and small letters in turn: races of some 400 bytes that end on an
+  // exact tie of the decimal sums.
+  Bytes message;
+  while (message.size() < 1999) message.push_back(message.size() % 2 == 0 ? 'A' : 'a');
+  auto state = dmfont_test::MakeState();
+  dmfont_test::LoadMessage(*state, message);
+  for (int pos = 0; pos <= 1999; pos += 3) {
+    for (Encodation e :
+         {Encodation::Ascii, Encodation::C40, Encodation::Text, Encodation::Base256}) {
+      ASSERT_EQ(dmfont::LookAhead(*state, e, pos), dmfont_test::ReferenceLookAhead(message, e, pos))
+          << "position " << pos << " in force " << static_cast<int>(e);
+    }
+  }
 }
 
 }  // namespace
