@@ -145,6 +145,7 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 namespace {
 
+#if !defined(DMFONT_TEST_ASAN)
 struct Call {
   std::string message;
   int16_t encodation;
@@ -197,6 +198,7 @@ std::vector<Call> Calls() {
   }
   return calls;
 }
+#endif
 
 TEST(Allocation, EncodeAndGettersAllocateNothing) {
 #if defined(DMFONT_TEST_ASAN)

@@ -7,6 +7,7 @@
 // with every kind of last byte, and the unlatch omission wherever it applies.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "round_trip.h"
@@ -22,6 +23,8 @@ struct Param {
   int16_t encodation;
   const char* name;
 };
+
+void PrintTo(const Param& param, std::ostream* os) { *os << param.name; }
 
 class SegmentEnding : public ::testing::TestWithParam<Param> {};
 
