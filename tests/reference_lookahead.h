@@ -64,7 +64,7 @@ inline dmfont::Encodation ReferenceLookAhead(const std::vector<uint8_t>& message
 // Messages over mixed alphabets that make the race switch often and run long:
 // digits, capitals, small letters, space, punctuation, control characters and
 // bytes above 127 with three and with four C40 values. No byte 0.
-inline std::vector<uint8_t> GeneratedMessage(std::mt19937& rng, int length) {
+inline std::vector<uint8_t> GeneratedMessage(std::mt19937& rng, int length, int maxRun = 12) {
   static const std::vector<std::vector<uint8_t>> classes = {
       {'0', '1', '5', '9'}, {'A', 'M', 'Z'}, {'a', 'm', 'z'}, {' '},
       {'!', '.', '~', '['}, {1, 9, 31},      {160, 193, 218}, {128, 200, 233, 255},
@@ -73,7 +73,7 @@ inline std::vector<uint8_t> GeneratedMessage(std::mt19937& rng, int length) {
   // Runs of one class, of random lengths, so that every encodation gets its turn.
   while (static_cast<int>(message.size()) < length) {
     const auto& cls = classes[rng() % classes.size()];
-    const int run = 1 + static_cast<int>(rng() % 12);
+    const int run = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxRun));
     for (int k = 0; k < run && static_cast<int>(message.size()) < length; ++k) {
       message.push_back(cls[rng() % cls.size()]);
     }

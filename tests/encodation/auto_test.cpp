@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "encodation/c40_text.h"
 #include "reference_lookahead.h"
 #include "test_state.h"
@@ -83,6 +85,10 @@ TEST(EncodeAuto, Messages) {
        Cat({ToBytes("12345"), five233}),
        {142, 164, 231, 93, 33, 107, 1, 150, 44, 193},
        Encodation::Base256,
+       0},
+      {"A and spaces, then a field chosen at the last byte",
+       Cat({ToBytes("A"), Repeat(' ', 40), Repeat(233, 3)}),
+       Base256Field(Cat({ToBytes("A"), Repeat(' ', 40), Repeat(233, 3)}), 0), Encodation::Base256,
        0},
       {"short field, a pair and a lone digit",
        Cat({{148, 132}, ToBytes("967")}),
@@ -211,6 +217,39 @@ TEST(EncodeAuto, GeneratedMessagesAgreeWithTheRules) {
   }
 }
 
+// Bytes chosen one by one to keep the look-ahead's counts close together: at
+// each step one of the `width` choices that leave the differences of the
+// decimal sums (ASCII, C40 and Text against Base256) nearest to zero. Races
+// then run long and end in every one of the four answers.
+Bytes BalancedMessage(std::mt19937& rng, size_t length, int width) {
+  struct Choice {
+    uint8_t byte;
+    int ascii, c40, text;  // cost minus the Base256 cost, in hundredths
+  };
+  static const Choice kChoices[] = {
+      {'A', 0, -34, 33}, {'a', 0, 33, -34},    {'5', -50, -34, -34},
+      {'!', 0, 33, 33},  {233, 100, 166, 166}, {' ', 0, -34, -34},
+  };
+  int v[3] = {0, 0, 0};
+  Bytes m;
+  while (m.size() < length) {
+    std::vector<std::pair<long, int>> scored;
+    for (int k = 0; k < 6; ++k) {
+      const long a = v[0] + kChoices[k].ascii;
+      const long c = v[1] + kChoices[k].c40;
+      const long t = v[2] + kChoices[k].text;
+      scored.emplace_back(a * a + c * c + t * t, k);
+    }
+    std::sort(scored.begin(), scored.end());
+    const Choice& pick = kChoices[scored[rng() % static_cast<unsigned>(width)].second];
+    v[0] += pick.ascii;
+    v[1] += pick.c40;
+    v[2] += pick.text;
+    m.push_back(pick.byte);
+  }
+  return m;
+}
+
 TEST(EncodeAuto, LongMessagesAgreeWithTheRules) {
   std::mt19937 rng(16022);
   std::vector<Bytes> messages = {
@@ -250,6 +289,29 @@ TEST(EncodeAuto, LongMessagesAgreeWithTheRules) {
     messages.push_back(m);
   }
   for (int k = 0; k < 6; ++k) messages.push_back(dmfont_test::GeneratedMessage(rng, 1999));
+  // Capitals and small letters in turn keep the four counts close; a lone
+  // digit, space or punctuation mark every few dozen bytes tips the race. From
+  // most positions the race reads dozens to hundreds of bytes, often to the end,
+  // and mostly answers ASCII, so the driver asks again at the next byte.
+  for (int k = 0; k < 8; ++k) {
+    static const char kTips[] = "5!. ";
+    Bytes m;
+    while (m.size() < 1999) {
+      const bool capitalFirst = rng() % 2 == 0;
+      const int pairs = 5 + static_cast<int>(rng() % 41);
+      for (int p = 0; p < pairs; ++p) {
+        m.push_back(capitalFirst ? 'A' : 'a');
+        m.push_back(capitalFirst ? 'a' : 'A');
+      }
+      m.push_back(static_cast<uint8_t>(kTips[rng() % 4]));
+    }
+    m.resize(1999);
+    messages.push_back(m);
+  }
+  for (int width = 2; width <= 4; ++width) {
+    messages.push_back(BalancedMessage(rng, 1999, width));
+    messages.push_back(BalancedMessage(rng, 700, width));
+  }
   for (size_t k = 0; k < messages.size(); ++k) {
     SCOPED_TRACE(testing::Message() << "message " << k);
     ExpectLikeReference(messages[k]);

@@ -15,6 +15,10 @@ using dmfont_test::Cat;
 using dmfont_test::Repeat;
 using dmfont_test::ToBytes;
 
+const char kTie1[] = "1a1 aA11a1 a1  A a1111aAaA1 AA 1a1AAa AaAa1 111aaAa1 Aa AA";
+const char kTie2[] = "a1AaaaaAa11a1AAaAaAaaaa11AAAA1aaaAaaaa1aA11a1AaAAaa1aAa1aAA1a1aAa1aAAaA";
+const char kTie3[] = "  a A11A1AaA11AaaA1Aa11  11111 1111A1AaA11 Aa1   A1a   ";
+
 struct LookAheadCase {
   const char* label;
   Bytes message;
@@ -54,6 +58,18 @@ TEST(LookAhead, Races) {
       {"C40 in force, capitals", ToBytes("ABCDEFGH"), Encodation::C40, 0, Encodation::C40},
       {"Text in force, small letters", ToBytes("abcdefgh"), Encodation::Text, 0, Encodation::Text},
       {"C40 in force, digits", ToBytes("1234567890"), Encodation::C40, 0, Encodation::Ascii},
+      // Spaces never end the race; the third byte 233 then gives ASCII a
+      // lead of 1 over Base256, at the last byte. (The end-of-message rules
+      // would say C40.)
+      {"A, a long run of spaces, then high bytes",
+       Cat({ToBytes("A"), Repeat(' ', 40), Repeat(233, 3)}), Encodation::Ascii, 0,
+       Encodation::Base256},
+      {"long run of spaces only", Repeat(' ', 40), Encodation::Ascii, 0, Encodation::C40},
+      // Races in which a rule holds with equality in the decimal sums; the
+      // double-precision sums decide it.
+      {"tie 1", ToBytes(kTie1), Encodation::Ascii, 0, Encodation::Text},
+      {"tie 2", ToBytes(kTie2), Encodation::Ascii, 0, Encodation::Text},
+      {"tie 3", ToBytes(kTie3), Encodation::Ascii, 0, Encodation::C40},
   };
   for (const LookAheadCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -123,6 +139,49 @@ TEST(LookAhead, LongRacesAgreeWithTheReference) {
       ASSERT_EQ(dmfont::LookAhead(*state, e, pos), dmfont_test::ReferenceLookAhead(message, e, pos))
           << "position " << pos << " in force " << static_cast<int>(e);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LookAhead, IndexedRaceAgreesWithTheReferenceEverywhere) {
+  // The look-ahead as the automatic encodation runs it, over messages made of
+  // long runs of one kind of byte each.
+  std::mt19937 rng(2026);
+  for (int m = 0; m < 120; ++m) {
+    const int length = 30 + static_cast<int>(rng() % (m % 10 == 0 ? 1970 : 400));
+    const Bytes message = dmfont_test::GeneratedMessage(rng, length, 60);
+    auto state = dmfont_test::MakeState();
+    dmfont_test::LoadMessage(*state, message);
+    state->lookAhead.active = 1;
+    state->lookAhead.built = 0;
+    const int step = length > 500 ? 7 : 1;
+    for (int pos = 0; pos <= length; pos += step) {
+      for (Encodation e :
+           {Encodation::Ascii, Encodation::C40, Encodation::Text, Encodation::Base256}) {
+        ASSERT_EQ(dmfont::LookAheadIndexed(*state, e, pos),
+                  dmfont_test::ReferenceLookAhead(message, e, pos))
+            << "message " << m << " position " << pos << " in force " << static_cast<int>(e);
+      }
+    }
+  }
+  // A race that ends on the Base256 rule alone, at the last byte, and races
+  // that the double-precision sums decide.
+  const std::vector<std::pair<Bytes, Encodation>> cases = {
+      {Cat({ToBytes("A"), Repeat(' ', 40), Repeat(233, 3)}), Encodation::Base256},
+      {ToBytes(kTie1), Encodation::Text},
+      {ToBytes(kTie2), Encodation::Text},
+      {ToBytes(kTie3), Encodation::C40},
+  };
+  for (const auto& c : cases) {
+    auto state = dmfont_test::MakeState();
+    dmfont_test::LoadMessage(*state, c.first);
+    state->lookAhead.active = 1;
+    state->lookAhead.built = 0;
+    EXPECT_EQ(dmfont::LookAheadIndexed(*state, Encodation::Ascii, 0), c.second)
+        << dmfont_test::MessageString(c.first);
   }
 }
 
