@@ -10,19 +10,24 @@ namespace dmfont {
 void BuildFontGrid(EncoderState& state) {
   const int32_t rows = state.symbol.rows;
   const int32_t cols = state.symbol.cols;
+  const int32_t fullGroups = rows / 4;
+  const int32_t lastRows = rows % 4;  // 0 or 2: every symbol height is even
   state.fontCols = cols;
-  state.fontRows = 0;
-  int32_t write = 0;
-  for (int32_t top = 0; top < rows; top += 4) {
-    const int32_t taken = (rows - top < 4) ? rows - top : 4;
-    for (int32_t x = 0; x < cols; ++x) {
-      const int16_t* column = state.moduleMatrix[x];
-      int32_t value = 0;
-      for (int32_t k = 0; k < taken; ++k) value = value * 2 + (column[top + k] > 0 ? 1 : 0);
-      value <<= 4 - taken;
-      state.fontGrid[write++] = static_cast<char>('A' + value);
+  state.fontRows = fullGroups + (lastRows > 0 ? 1 : 0);
+  // Column by column, so the column-major module matrix is read in order.
+  for (int32_t x = 0; x < cols; ++x) {
+    const int16_t* column = state.moduleMatrix[x];
+    char* out = state.fontGrid + x;
+    for (int32_t g = 0; g < fullGroups; ++g, column += 4, out += cols) {
+      const int32_t value = (column[0] > 0 ? 8 : 0) | (column[1] > 0 ? 4 : 0) |
+                            (column[2] > 0 ? 2 : 0) | (column[3] > 0 ? 1 : 0);
+      *out = static_cast<char>('A' + value);
     }
-    ++state.fontRows;
+    if (lastRows > 0) {
+      int32_t value = 0;
+      for (int32_t k = 0; k < lastRows; ++k) value = value * 2 + (column[k] > 0 ? 1 : 0);
+      *out = static_cast<char>('A' + (value << (4 - lastRows)));
+    }
   }
 }
 
