@@ -315,6 +315,29 @@ TEST(EncodeSymbol, TildeWithoutFunctionEscapeKeepsTheEncodation) {
   EXPECT_EQ(dmfont_test::DataCodewordsOf(*state), (Codewords{230, 89, 233}));
 }
 
+TEST(EncodeSymbol, EscapesReadNothingBehindTheRewrittenMessage) {
+  // Preprocessing shortens the text and leaves old digits behind the rewritten
+  // message (~7000~d0489 becomes ~700009 followed by the old byte 0): escapes
+  // that lack characters inside the message fall back.
+  struct Case {
+    const char* text;
+    Codewords data;
+  };
+  const std::vector<Case> cases = {
+      {"~7000~d0489", {56, 130, 130, 58}},
+      {"~d065~d0665xyz~d49", {66, 67, 54, 121, 122, 123, 101, 179}},
+      {"~d1262AB", {51, 66, 67}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto state = dmfont_test::MakeState();
+    dmfont::EncodeMessage(*state, c.text, 1, 0, -1);
+    Codewords data = dmfont_test::DataCodewordsOf(*state);
+    data.resize(c.data.size());
+    EXPECT_EQ(data, c.data);
+  }
+}
+
 TEST(EncodeSymbol, LargestSymbolThroughTheOmission) {
   // C40: 400 small letters (two values each) and 1535 capitals give 2335
   // values: the latch, 778 triples, the unlatch and the last capital in ASCII,
