@@ -31,6 +31,8 @@ const Alphabet kAlphabets[] = {
     {"high bytes among text", std::string("\xa0\xe9 1A", 5)},
     {"case pairs", "Aa"},
     {"digit pairs, spaces, small letters", "12 34 a"},
+    {"spaces before high bytes", std::string(" \xe9 A", 4)},
+    {"high bytes and digits", std::string("\xe9\xe91", 3)},
 };
 
 TEST(LookAheadIndexed, NamesTheSameEncodationAsThePlainRaceEverywhere) {
