@@ -32,7 +32,7 @@ const Alphabet kAlphabets[] = {
     {"case pairs", "Aa"},
     {"digit pairs, spaces, small letters", "12 34 a"},
     {"spaces before high bytes", std::string(" \xe9 A", 4)},
-    {"high bytes and digits", std::string("\xe9\xe91", 3)},
+    {"high bytes and digits", std::string("\xe9\xe9" "1", 3)},
 };
 
 TEST(LookAheadIndexed, NamesTheSameEncodationAsThePlainRaceEverywhere) {
