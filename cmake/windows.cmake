@@ -50,3 +50,9 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     COMMENT "Import library of dmfont.dll with stdcall-decorated symbols"
     VERBATIM)
 endif()
+
+# The Windows test host (tests/windows), which the Linux build's tests run under Wine.
+option(DMFONT_BUILD_WINDOWS_TEST_HOST "Build the Windows test host of dmfont.dll" OFF)
+if(DMFONT_BUILD_WINDOWS_TEST_HOST)
+  add_subdirectory(tests/windows)
+endif()

@@ -22,5 +22,7 @@ if(DMFONT_WINE_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${DMFONT_WINE_PROGRAM})
 endif()
 
-# The command-line tool and the font need libraries that the MinGW sysroot lacks.
+# The command-line tool, the font and the test suites need libraries that the MinGW sysroot
+# lacks; they run in the Linux build, whose tests also run this build's DLL under Wine.
 set(DMFONT_BUILD_TOOLS OFF CACHE BOOL "Build the command-line tool and the font")
+set(DMFONT_BUILD_TESTS OFF CACHE BOOL "Build the tests")
