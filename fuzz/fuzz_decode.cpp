@@ -1,4 +1,5 @@
-// Fuzzes encode and read-back: every symbol built with tilde escapes off is
+// Fuzzes encode and read-back: every symbol is built with tilde escapes off
+// (the input's tilde flag is not used, escapes make functions of the text),
 // printed from its font grid (four module rows per character, top module
 // worth 8) into an image, read with zxing-cpp, and must give back exactly the
 // message bytes.
