@@ -12,7 +12,7 @@ target_sources(dmfont PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/interface/dll_main.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/dmfont_version.rc
   ${DMFONT_DEF_FILE})
-# Windows hosts load the DLL by its plain name; the versioned-name scheme is Unix only.
+# Windows hosts load the DLL by its plain name, dmfont.dll (VERSION only sets its image version).
 set_target_properties(dmfont PROPERTIES PREFIX "" OUTPUT_NAME dmfont IMPORT_PREFIX "lib")
 # libgcc and libstdc++ (and winpthread, should the toolchain use it) go into the DLL.
 target_link_options(dmfont PRIVATE -static-libgcc -static-libstdc++ -static
