@@ -288,6 +288,11 @@ int main(int argc, char** argv) {
     defaults.push_back("--benchmark_repetitions=9");
   }
   if (!HasFlag(argc, argv, "--benchmark_min_time")) defaults.push_back("--benchmark_min_time=0.05");
+  // Repetitions of all benchmarks in random order, so that a change of machine
+  // load does not fall on one encoder only.
+  if (!HasFlag(argc, argv, "--benchmark_enable_random_interleaving")) {
+    defaults.push_back("--benchmark_enable_random_interleaving=true");
+  }
   if (!HasFlag(argc, argv, "--benchmark_report_aggregates_only")) {
     defaults.push_back("--benchmark_report_aggregates_only=true");
   }
