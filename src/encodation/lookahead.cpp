@@ -7,6 +7,7 @@
 #include "encodation/lookahead.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "encodation/ascii.h"
 #include "encodation/c40_text.h"
@@ -79,6 +80,36 @@ DoubleCounts InitialCounts(Encodation current) {
   }
 }
 
+// The race rules on double-precision counts, in their order; true with the
+// answer when one holds.
+bool RaceRulesHold(const DoubleCounts& k, Encodation& result) {
+  if (k.c40 >= k.ascii + 1.0 && k.text >= k.ascii + 1.0 && k.base256 >= k.ascii + 1.0) {
+    result = Encodation::Ascii;
+    return true;
+  }
+  if (k.ascii >= k.base256 + 1.0 || (k.text > k.base256 + 1.0 && k.c40 > k.base256 + 1.0)) {
+    result = Encodation::Base256;
+    return true;
+  }
+  if (k.ascii > k.text + 1.0 && k.c40 > k.text + 1.0 && k.base256 > k.text + 1.0) {
+    result = Encodation::Text;
+    return true;
+  }
+  if (k.ascii > k.c40 + 1.0 && k.text > k.c40 + 1.0 && k.base256 > k.c40 + 1.0) {
+    result = Encodation::C40;
+    return true;
+  }
+  return false;
+}
+
+// The end-of-message rules on double-precision counts.
+Encodation EndRulesDouble(const DoubleCounts& k) {
+  if (k.c40 >= k.ascii && k.text >= k.ascii && k.base256 >= k.ascii) return Encodation::Ascii;
+  if (k.ascii > k.text && k.c40 > k.text && k.base256 > k.text) return Encodation::Text;
+  if (k.ascii > k.base256 && k.text > k.base256 && k.c40 > k.base256) return Encodation::Base256;
+  return Encodation::C40;
+}
+
 // The race in double precision over the bytes pos .. limit-1, in byte order;
 // true with the answer when a rule fires (from the fifth byte on).
 bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k,
@@ -90,23 +121,7 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
     k.c40 += kCosts.c40[b];
     k.text += kCosts.text[b];
     k.base256 += 1.0;
-    if (x - pos < 4) continue;
-    if (k.c40 >= k.ascii + 1.0 && k.text >= k.ascii + 1.0 && k.base256 >= k.ascii + 1.0) {
-      result = Encodation::Ascii;
-      return true;
-    }
-    if (k.ascii >= k.base256 + 1.0 || (k.text > k.base256 + 1.0 && k.c40 > k.base256 + 1.0)) {
-      result = Encodation::Base256;
-      return true;
-    }
-    if (k.ascii > k.text + 1.0 && k.c40 > k.text + 1.0 && k.base256 > k.text + 1.0) {
-      result = Encodation::Text;
-      return true;
-    }
-    if (k.ascii > k.c40 + 1.0 && k.text > k.c40 + 1.0 && k.base256 > k.c40 + 1.0) {
-      result = Encodation::C40;
-      return true;
-    }
+    if (x - pos >= 4 && RaceRulesHold(k, result)) return true;
   }
   return false;
 }
@@ -119,8 +134,8 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
 // as in exact decimal arithmetic, except where the exact sums tie; only there do
 // the rounded doubles decide, and the indexed race hands over to LookAhead.
 
-constexpr int32_t kDirectSteps = 24;  // races this short run in doubles directly
-constexpr int32_t kBlockShift[kLookAheadLevels] = {3, 6, 9};
+constexpr int32_t kDirectSteps = 8;  // races this short run in doubles directly
+constexpr int32_t kBlockShift[kLookAheadLevels] = {2, 4, 6, 8, 10};
 constexpr int32_t kMargin = 100;
 
 // Forms: C-A, T-A, B-A, T-B, C-B, C-T (A ASCII, C C40, T Text, B Base256).
@@ -154,10 +169,16 @@ void BuildIndex(EncoderState& state) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;
   for (int32_t e = 0; e < 4; ++e) index.prefix[e][0] = 0;
+  for (int32_t w = 0; w < 2; ++w) index.dearBytes[w][0][0] = index.dearBytes[w][1][0] = 0;
   for (int32_t x = 0; x < length; ++x) {
     const uint8_t b = state.message[x];
     for (int32_t e = 0; e < 4; ++e) {
       index.prefix[e][x + 1] = index.prefix[e][x] + kCosts.hundredths[e][b];
+    }
+    for (int32_t w = 0; w < 2; ++w) {
+      const int32_t cost = kCosts.hundredths[1 + w][b];
+      index.dearBytes[w][0][x + 1] = index.dearBytes[w][0][x] + (cost == 133 ? 1 : 0);
+      index.dearBytes[w][1][x + 1] = index.dearBytes[w][1][x] + (cost == 266 ? 1 : 0);
     }
   }
   // Level 0 from the positions, each further level from the one below.
@@ -269,6 +290,116 @@ Encodation EndRules(const Counts& k, bool& tie) {
   return Encodation::C40;
 }
 
+// --- Exact double sums at a tie ----------------------------------------------
+//
+// Where the decimal sums tie, the answer depends on the rounding errors of the
+// double-precision C40 and Text counts (the ASCII and Base256 counts are sums of
+// multiples of 0.25 and exact). Those counts are recomputed here exactly as the
+// plain race forms them, but without a step per byte: while a count stays within
+// one binade [2^e, 2^(e+1)) it is a multiple of ulp = 2^(e-52), and adding a cost
+// c rounds to ulp the same way whatever the count, (c / ulp rounded), unless
+// c / ulp is exactly halfway (then the count's last bit decides). So a stretch
+// inside a binade adds (bytes of each cost) x (rounded cost); the step that leaves
+// the binade, the small counts below 2 and the halfway cases run as plain adds.
+
+// The three C40/Text costs in units of 2^-53 (exact: scaling by a power of two).
+constexpr double kUnit = 9007199254740992.0;  // 2^53
+constexpr uint64_t kCostUnits[3] = {static_cast<uint64_t>(0.66 * kUnit),
+                                    static_cast<uint64_t>(1.33 * kUnit),
+                                    static_cast<uint64_t>(2.66 * kUnit)};
+
+// Binade exponent of a positive normal double, and exact scaling by 2^k.
+inline int32_t Exponent(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return static_cast<int32_t>((bits >> 52) & 0x7FF) - 1023;
+}
+
+inline double Scale(double v, int32_t k) {
+  uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+  double factor;
+  std::memcpy(&factor, &bits, sizeof factor);
+  return v * factor;
+}
+
+constexpr bool Halfway(uint64_t units, int32_t e) {
+  return (units & ((uint64_t{2} << e) - 1)) == (uint64_t{1} << e);
+}
+
+// The cost rounded to the ulp of binade e, in ulps (not halfway).
+constexpr uint64_t RoundedCost(uint64_t units, int32_t e) {
+  return (units + (uint64_t{1} << e)) >> (e + 1);
+}
+
+// The count that starts at `start` and adds the C40 (which 0) or Text (which 1)
+// costs of the bytes pos .. x-1 in order, exactly as the double-precision race.
+double ExactCount(const EncoderState& state, int32_t which, double start, int32_t pos, int32_t x) {
+  const double* cost = which == 0 ? kCosts.c40 : kCosts.text;
+  const int32_t* dear = state.lookAhead.dearBytes[which][0];
+  const int32_t* dearer = state.lookAhead.dearBytes[which][1];
+  const uint8_t* msg = state.message;
+  double v = start;
+  int32_t k = pos;
+  while (k < x) {
+    if (v < 2.0) {
+      v += cost[msg[k]];
+      ++k;
+      continue;
+    }
+    const int32_t e = Exponent(v);
+    const int32_t n133 = dear[x] - dear[k];
+    const int32_t n266 = dearer[x] - dearer[k];
+    const int32_t n066 = (x - k) - n133 - n266;
+    if ((n066 > 0 && Halfway(kCostUnits[0], e)) || (n133 > 0 && Halfway(kCostUnits[1], e)) ||
+        (n266 > 0 && Halfway(kCostUnits[2], e))) {
+      v += cost[msg[k]];
+      ++k;
+      continue;
+    }
+    const uint64_t r066 = RoundedCost(kCostUnits[0], e);
+    const uint64_t r133 = RoundedCost(kCostUnits[1], e);
+    const uint64_t r266 = RoundedCost(kCostUnits[2], e);
+    const uint64_t base = static_cast<uint64_t>(Scale(v, 52 - e));
+    auto ulpsTo = [&](int32_t j) {
+      const uint64_t c133 = static_cast<uint64_t>(dear[j] - dear[k]);
+      const uint64_t c266 = static_cast<uint64_t>(dearer[j] - dearer[k]);
+      const uint64_t c066 = static_cast<uint64_t>(j - k) - c133 - c266;
+      return base + c066 * r066 + c133 * r133 + c266 * r266;
+    };
+    constexpr uint64_t kBinadeEnd = uint64_t{1} << 53;
+    if (ulpsTo(x) < kBinadeEnd) return Scale(static_cast<double>(ulpsTo(x)), e - 52);
+    // The last byte boundary still inside the binade (galloping, then halving),
+    // then the step out of it.
+    int32_t lo = k, hi = x;
+    for (int32_t stride = 1; lo + stride < hi; stride *= 2) {
+      if (ulpsTo(lo + stride) >= kBinadeEnd) {
+        hi = lo + stride;
+        break;
+      }
+      lo += stride;
+    }
+    while (hi - lo > 1) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (ulpsTo(mid) < kBinadeEnd) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    v = Scale(static_cast<double>(ulpsTo(lo)), e - 52) + cost[msg[lo]];
+    k = lo + 1;
+  }
+  return v;
+}
+
+// The double-precision counts of the race from pos after the bytes pos .. x-1.
+DoubleCounts ExactCounts(const EncoderState& state, Encodation current, int32_t pos, int32_t x,
+                         const Counts& hundredths) {
+  const DoubleCounts start = InitialCounts(current);
+  return {hundredths.a / 100.0, ExactCount(state, 0, start.c40, pos, x),
+          ExactCount(state, 1, start.text, pos, x), hundredths.b / 100.0};
+}
+
 }  // namespace
 
 Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos) {
@@ -308,29 +439,25 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
     }
     if (skipped) continue;
     bool tie = false;
-    if (RaceStep(countsAt(x), result, tie)) return tie ? LookAhead(state, current, pos) : result;
+    const Counts at = countsAt(x);
+    if (RaceStep(at, result, tie)) {
+      if (!tie) return result;
+      // Only the rounded double sums decide; if no rule holds after all, race on.
+      if (RaceRulesHold(ExactCounts(state, current, pos, x, at), result)) return result;
+    }
     ++x;
   }
   bool tie = false;
-  result = EndRules(countsAt(length), tie);
-  return tie ? LookAhead(state, current, pos) : result;
+  const Counts last = countsAt(length);
+  result = EndRules(last, tie);
+  return tie ? EndRulesDouble(ExactCounts(state, current, pos, length, last)) : result;
 }
 
 Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos) {
   DoubleCounts counts = InitialCounts(current);
   Encodation result;
   if (RaceDoubles(state, pos, state.messageLength, counts, result)) return result;
-  if (counts.c40 >= counts.ascii && counts.text >= counts.ascii && counts.base256 >= counts.ascii) {
-    return Encodation::Ascii;
-  }
-  if (counts.ascii > counts.text && counts.c40 > counts.text && counts.base256 > counts.text) {
-    return Encodation::Text;
-  }
-  if (counts.ascii > counts.base256 && counts.text > counts.base256 &&
-      counts.c40 > counts.base256) {
-    return Encodation::Base256;
-  }
-  return Encodation::C40;
+  return EndRulesDouble(counts);
 }
 
 }  // namespace dmfont

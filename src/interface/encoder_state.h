@@ -43,14 +43,15 @@ constexpr int32_t kFontGridCapacity = kMaxFontRows * kMaxSymbolSide;
 // Prefix sums of the look-ahead's costs (in hundredths, exact integers) and
 // their extremes over blocks of positions, so that a long race can skip stretches
 // where no rule can fire. Built on demand during one automatic encodation.
-constexpr int32_t kLookAheadLevels = 3;  // blocks of 8, 64 and 512 positions
-constexpr int32_t kLookAheadBlocks = kMessageCapacity / 8 + 1;
+constexpr int32_t kLookAheadLevels = 5;  // blocks of 4, 16, 64, 256 and 1024 positions
+constexpr int32_t kLookAheadBlocks = kMessageCapacity / 4 + 1;
 constexpr int32_t kLookAheadForms = 6;  // pairwise differences of the four counts
 struct LookAheadIndex {
   int32_t active;  // set while an automatic encodation runs over this message
   int32_t built;   // the sums below describe the current message
   int32_t prefix[4][kMessageCapacity + 1];  // ASCII, C40, Text, Base256 cost before position x
   int32_t extremes[kLookAheadLevels][kLookAheadBlocks][2 * kLookAheadForms];  // max, then min
+  int32_t dearBytes[2][2][kMessageCapacity + 1];  // C40, Text: bytes costing 1.33, 2.66 before x
 };
 
 struct EncoderState {

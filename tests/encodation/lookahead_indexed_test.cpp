@@ -32,7 +32,12 @@ const Alphabet kAlphabets[] = {
     {"case pairs", "Aa"},
     {"digit pairs, spaces, small letters", "12 34 a"},
     {"spaces before high bytes", std::string(" \xe9 A", 4)},
-    {"high bytes and digits", std::string("\xe9\xe9" "1", 3)},
+    {"high bytes and digits", std::string("\xe9\xe9"
+                                          "1",
+                                          3)},
+    {"lone digits between spaces, then digit runs", "1 1 12 2"},
+    {"punctuation, digits and spaces", "!1 2"},
+    {"small letters, punctuation and high bytes", std::string("a!\xa1", 3)},
 };
 
 TEST(LookAheadIndexed, NamesTheSameEncodationAsThePlainRaceEverywhere) {
