@@ -315,11 +315,21 @@ inline int32_t Exponent(double v) {
   return static_cast<int32_t>((bits >> 52) & 0x7FF) - 1023;
 }
 
-inline double Scale(double v, int32_t k) {
-  uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
-  double factor;
-  std::memcpy(&factor, &bits, sizeof factor);
-  return v * factor;
+// A double of binade e as its count of ulps (its significand, 2^52 <= n < 2^53)
+// and back, by the bits alone.
+constexpr uint64_t kHiddenBit = uint64_t{1} << 52;
+
+inline uint64_t Ulps(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits & (kHiddenBit - 1)) | kHiddenBit;
+}
+
+inline double FromUlps(uint64_t n, int32_t e) {
+  const uint64_t bits = (static_cast<uint64_t>(e + 1023) << 52) | (n & (kHiddenBit - 1));
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
 }
 
 constexpr bool Halfway(uint64_t units, int32_t e) {
@@ -333,7 +343,9 @@ constexpr uint64_t RoundedCost(uint64_t units, int32_t e) {
 
 // The count that starts at `start` and adds the C40 (which 0) or Text (which 1)
 // costs of the bytes pos .. x-1 in order, exactly as the double-precision race.
-double ExactCount(const EncoderState& state, int32_t which, double start, int32_t pos, int32_t x) {
+// (Handed back through a reference: 32-bit x86 would return a double in an x87 register.)
+void ExactCount(const EncoderState& state, int32_t which, double start, int32_t pos, int32_t x,
+                double& count) {
   const double* cost = which == 0 ? kCosts.c40 : kCosts.text;
   const int32_t* dear = state.lookAhead.dearBytes[which][0];
   const int32_t* dearer = state.lookAhead.dearBytes[which][1];
@@ -359,7 +371,7 @@ double ExactCount(const EncoderState& state, int32_t which, double start, int32_
     const uint64_t r066 = RoundedCost(kCostUnits[0], e);
     const uint64_t r133 = RoundedCost(kCostUnits[1], e);
     const uint64_t r266 = RoundedCost(kCostUnits[2], e);
-    const uint64_t base = static_cast<uint64_t>(Scale(v, 52 - e));
+    const uint64_t base = Ulps(v);
     auto ulpsTo = [&](int32_t j) {
       const uint64_t c133 = static_cast<uint64_t>(dear[j] - dear[k]);
       const uint64_t c266 = static_cast<uint64_t>(dearer[j] - dearer[k]);
@@ -367,7 +379,10 @@ double ExactCount(const EncoderState& state, int32_t which, double start, int32_
       return base + c066 * r066 + c133 * r133 + c266 * r266;
     };
     constexpr uint64_t kBinadeEnd = uint64_t{1} << 53;
-    if (ulpsTo(x) < kBinadeEnd) return Scale(static_cast<double>(ulpsTo(x)), e - 52);
+    if (ulpsTo(x) < kBinadeEnd) {
+      count = FromUlps(ulpsTo(x), e);
+      return;
+    }
     // The last byte boundary still inside the binade (galloping, then halving),
     // then the step out of it.
     int32_t lo = k, hi = x;
@@ -386,18 +401,20 @@ double ExactCount(const EncoderState& state, int32_t which, double start, int32_
         hi = mid;
       }
     }
-    v = Scale(static_cast<double>(ulpsTo(lo)), e - 52) + cost[msg[lo]];
+    v = FromUlps(ulpsTo(lo), e) + cost[msg[lo]];
     k = lo + 1;
   }
-  return v;
+  count = v;
 }
 
 // The double-precision counts of the race from pos after the bytes pos .. x-1.
 DoubleCounts ExactCounts(const EncoderState& state, Encodation current, int32_t pos, int32_t x,
                          const Counts& hundredths) {
   const DoubleCounts start = InitialCounts(current);
-  return {hundredths.a / 100.0, ExactCount(state, 0, start.c40, pos, x),
-          ExactCount(state, 1, start.text, pos, x), hundredths.b / 100.0};
+  DoubleCounts counts = {hundredths.a / 100.0, 0.0, 0.0, hundredths.b / 100.0};
+  ExactCount(state, 0, start.c40, pos, x, counts.c40);
+  ExactCount(state, 1, start.text, pos, x, counts.text);
+  return counts;
 }
 
 }  // namespace
