@@ -6,6 +6,10 @@
 // Invariants: no heap, no recursion; reads message[pos .. messageLength-1] only.
 #include "encodation/lookahead.h"
 
+#include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstring>
 
@@ -170,51 +174,57 @@ void BuildIndex(EncoderState& state) {
   const int32_t length = state.messageLength;
   for (int32_t e = 0; e < 4; ++e) index.prefix[e][0] = 0;
   for (int32_t w = 0; w < 2; ++w) index.dearBytes[w][0][0] = index.dearBytes[w][1][0] = 0;
+  index.letters[0] = 0;
   for (int32_t x = 0; x < length; ++x) {
     const uint8_t b = state.message[x];
     for (int32_t e = 0; e < 4; ++e) {
       index.prefix[e][x + 1] = index.prefix[e][x] + kCosts.hundredths[e][b];
     }
+    index.letters[x + 1] =
+        index.letters[x] + (kCosts.hundredths[1][b] != kCosts.hundredths[2][b] ? 1 : 0);
     for (int32_t w = 0; w < 2; ++w) {
       const int32_t cost = kCosts.hundredths[1 + w][b];
       index.dearBytes[w][0][x + 1] = index.dearBytes[w][0][x] + (cost == 133 ? 1 : 0);
       index.dearBytes[w][1][x + 1] = index.dearBytes[w][1][x] + (cost == 266 ? 1 : 0);
     }
   }
-  // Level 0 from the positions, each further level from the one below.
+  for (int32_t x = 0; x <= length; ++x) {
+    int32_t f[kLookAheadForms];
+    Forms({index.prefix[0][x], index.prefix[1][x], index.prefix[2][x], index.prefix[3][x]}, f);
+    for (int32_t j = 0; j < kLookAheadLanes; ++j)
+      index.forms[x][j] = j < kLookAheadForms ? f[j] : 0;
+  }
+  // Level 0 from the positions, each further level from the one below. The
+  // padding lanes stay 0 and never suggest a rule.
   for (int32_t level = 0; level < kLookAheadLevels; ++level) {
     const int32_t size = 1 << kBlockShift[level];
     const int32_t blocks = (length >> kBlockShift[level]) + 1;
     for (int32_t block = 0; block < blocks; ++block) {
       int32_t* ext = index.extremes[level][block];
-      for (int32_t j = 0; j < kLookAheadForms; ++j) {
-        ext[j] = INT32_MIN;
-        ext[kLookAheadForms + j] = INT32_MAX;
+      for (int32_t j = 0; j < kLookAheadLanes; ++j) {
+        ext[j] = j < kLookAheadForms ? INT32_MIN : 0;
+        ext[kLookAheadLanes + j] = j < kLookAheadForms ? INT32_MAX : 0;
       }
       const int32_t first = block * size;
       const int32_t last = (first + size - 1 < length) ? first + size - 1 : length;
-      if (level == 0) {
-        for (int32_t x = first; x <= last; ++x) {
-          int32_t f[kLookAheadForms];
-          Forms({index.prefix[0][x], index.prefix[1][x], index.prefix[2][x], index.prefix[3][x]},
-                f);
-          for (int32_t j = 0; j < kLookAheadForms; ++j) {
-            if (f[j] > ext[j]) ext[j] = f[j];
-            if (f[j] < ext[kLookAheadForms + j]) ext[kLookAheadForms + j] = f[j];
+      const int32_t ratio = level == 0 ? 1 : 1 << (kBlockShift[level] - kBlockShift[level - 1]);
+      const int32_t lowerBlocks = level == 0 ? 0 : (length >> kBlockShift[level - 1]) + 1;
+      for (int32_t j = 0; j < kLookAheadForms; ++j) {
+        int32_t high = INT32_MIN, low = INT32_MAX;
+        if (level == 0) {
+          for (int32_t x = first; x <= last; ++x) {
+            high = index.forms[x][j] > high ? index.forms[x][j] : high;
+            low = index.forms[x][j] < low ? index.forms[x][j] : low;
+          }
+        } else {
+          for (int32_t sub = block * ratio; sub < (block + 1) * ratio && sub < lowerBlocks; ++sub) {
+            const int32_t* below = index.extremes[level - 1][sub];
+            high = below[j] > high ? below[j] : high;
+            low = below[kLookAheadLanes + j] < low ? below[kLookAheadLanes + j] : low;
           }
         }
-      } else {
-        const int32_t ratio = 1 << (kBlockShift[level] - kBlockShift[level - 1]);
-        const int32_t lowerBlocks = (length >> kBlockShift[level - 1]) + 1;
-        for (int32_t sub = block * ratio; sub < (block + 1) * ratio && sub < lowerBlocks; ++sub) {
-          const int32_t* low = index.extremes[level - 1][sub];
-          for (int32_t j = 0; j < kLookAheadForms; ++j) {
-            if (low[j] > ext[j]) ext[j] = low[j];
-            if (low[kLookAheadForms + j] < ext[kLookAheadForms + j]) {
-              ext[kLookAheadForms + j] = low[kLookAheadForms + j];
-            }
-          }
-        }
+        ext[j] = high;
+        ext[kLookAheadLanes + j] = low;
       }
     }
   }
@@ -261,13 +271,58 @@ inline bool RaceStep(const Counts& k, Encodation& result, bool& tie) {
   return false;
 }
 
-// Whether any race rule could hold, or tie, somewhere in a block whose forms lie
-// between the given extremes once shifted by `offset`.
-inline bool RulePossible(const int32_t* ext, const int32_t (&offset)[kLookAheadForms]) {
-  auto up = [&](int32_t j) { return offset[j] + ext[j] >= kMargin; };
-  auto down = [&](int32_t j) { return -(offset[j] + ext[kLookAheadForms + j]) >= kMargin; };
+// Whether any race rule could hold, or tie, where the forms lie between given
+// extremes (a block) or at given values (one position), shifted by the race's
+// offsets. Bits 0-5 say form j can reach +1.00, bits 6-11 that it can reach -1.00
+// (in the directions the rules compare); a table says which bit sets allow a rule.
+constexpr bool RuleAllowed(uint32_t bits) {
+  auto up = [&](int32_t j) { return ((bits >> j) & 1) != 0; };
+  auto down = [&](int32_t j) { return ((bits >> (6 + j)) & 1) != 0; };
+  // ASCII: C-A, T-A, B-A up. Base256: B-A down, or T-B and C-B up.
+  // Text: T-A down, C-T up, T-B down. C40: C-A down, C-T down, C-B down.
   return (up(0) && up(1) && up(2)) || down(2) || (up(3) && up(4)) ||
          (down(1) && up(5) && down(3)) || (down(0) && down(5) && down(4));
+}
+
+struct RuleTable {
+  bool allowed[1 << 12];
+};
+
+constexpr RuleTable MakeRuleTable() {
+  RuleTable table{};
+  for (uint32_t bits = 0; bits < (1u << 12); ++bits) table.allowed[bits] = RuleAllowed(bits);
+  return table;
+}
+
+constexpr RuleTable kRuleTable = MakeRuleTable();
+
+inline bool RulePossible(const int32_t* highs, const int32_t* lows, const int32_t* offset) {
+#if defined(__SSE2__)
+  const __m128i o0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset));
+  const __m128i o1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset + 4));
+  const __m128i upLimit = _mm_set1_epi32(kMargin - 1);
+  const __m128i downLimit = _mm_set1_epi32(-kMargin + 1);
+  const __m128i up0 = _mm_cmpgt_epi32(
+      _mm_add_epi32(o0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs))), upLimit);
+  const __m128i up1 = _mm_cmpgt_epi32(
+      _mm_add_epi32(o1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs + 4))), upLimit);
+  const __m128i down0 = _mm_cmplt_epi32(
+      _mm_add_epi32(o0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows))), downLimit);
+  const __m128i down1 = _mm_cmplt_epi32(
+      _mm_add_epi32(o1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows + 4))), downLimit);
+  const uint32_t ups = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(up0)) |
+                                             (_mm_movemask_ps(_mm_castsi128_ps(up1)) << 4));
+  const uint32_t downs = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(down0)) |
+                                               (_mm_movemask_ps(_mm_castsi128_ps(down1)) << 4));
+  return kRuleTable.allowed[(ups & 63) | ((downs & 63) << 6)];
+#else
+  uint32_t bits = 0;
+  for (int32_t j = 0; j < kLookAheadForms; ++j) {
+    if (offset[j] + highs[j] >= kMargin) bits |= 1u << j;
+    if (offset[j] + lows[j] <= -kMargin) bits |= 1u << (6 + j);
+  }
+  return kRuleTable.allowed[bits];
+#endif
 }
 
 Encodation EndRules(const Counts& k, bool& tie) {
@@ -346,6 +401,7 @@ constexpr uint64_t RoundedCost(uint64_t units, int32_t e) {
 // (Handed back through a reference: 32-bit x86 would return a double in an x87 register.)
 void ExactCount(const EncoderState& state, int32_t which, double start, int32_t pos, int32_t x,
                 double& count) {
+  const int32_t startHundredths = static_cast<int32_t>(start) * 100;  // 0, 100 or 200
   const double* cost = which == 0 ? kCosts.c40 : kCosts.text;
   const int32_t* dear = state.lookAhead.dearBytes[which][0];
   const int32_t* dearer = state.lookAhead.dearBytes[which][1];
@@ -378,31 +434,23 @@ void ExactCount(const EncoderState& state, int32_t which, double start, int32_t 
       const uint64_t c066 = static_cast<uint64_t>(j - k) - c133 - c266;
       return base + c066 * r066 + c133 * r133 + c266 * r266;
     };
-    constexpr uint64_t kBinadeEnd = uint64_t{1} << 53;
-    if (ulpsTo(x) < kBinadeEnd) {
+    // The exact decimal sums (in hundredths) tell where the count leaves the
+    // binade: every byte boundary before the first one whose decimal count
+    // reaches 2^(e+1) is inside it, since the double count is within 1e-8 of the
+    // decimal one and decimal counts differ by at least 0.01.
+    const int32_t* hundredths = state.lookAhead.prefix[1 + which];
+    const int32_t binadeEnd =
+        hundredths[pos] - startHundredths + 100 * static_cast<int32_t>(uint32_t{2} << e);
+    const int32_t leave = static_cast<int32_t>(
+        std::lower_bound(hundredths + k + 1, hundredths + x + 1, binadeEnd) - hundredths);
+    if (leave > x) {
       count = FromUlps(ulpsTo(x), e);
       return;
     }
-    // The last byte boundary still inside the binade (galloping, then halving),
-    // then the step out of it.
-    int32_t lo = k, hi = x;
-    for (int32_t stride = 1; lo + stride < hi; stride *= 2) {
-      if (ulpsTo(lo + stride) >= kBinadeEnd) {
-        hi = lo + stride;
-        break;
-      }
-      lo += stride;
-    }
-    while (hi - lo > 1) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      if (ulpsTo(mid) < kBinadeEnd) {
-        lo = mid;
-      } else {
-        hi = mid;
-      }
-    }
-    v = FromUlps(ulpsTo(lo), e) + cost[msg[lo]];
-    k = lo + 1;
+    // Jump to the last boundary inside, then add the byte that reaches the end.
+    if (leave - 1 > k) v = FromUlps(ulpsTo(leave - 1), e);
+    v += cost[msg[leave - 1]];
+    k = leave;
   }
   count = v;
 }
@@ -413,7 +461,13 @@ DoubleCounts ExactCounts(const EncoderState& state, Encodation current, int32_t 
   const DoubleCounts start = InitialCounts(current);
   DoubleCounts counts = {hundredths.a / 100.0, 0.0, 0.0, hundredths.b / 100.0};
   ExactCount(state, 0, start.c40, pos, x, counts.c40);
-  ExactCount(state, 1, start.text, pos, x, counts.text);
+  // Only letters cost differently in C40 and Text: without them the sums agree.
+  const int32_t* letters = state.lookAhead.letters;
+  if (start.text == start.c40 && letters[x] == letters[pos]) {
+    counts.text = counts.c40;
+  } else {
+    ExactCount(state, 1, start.text, pos, x, counts.text);
+  }
   return counts;
 }
 
@@ -434,8 +488,10 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   const Counts start = InitialHundredths(current);
   const Counts base = {start.a - index.prefix[0][pos], start.c - index.prefix[1][pos],
                        start.t - index.prefix[2][pos], start.b - index.prefix[3][pos]};
-  int32_t offset[kLookAheadForms];
-  Forms(base, offset);
+  int32_t forms[kLookAheadForms];
+  Forms(base, forms);
+  int32_t offset[kLookAheadLanes] = {};
+  for (int32_t j = 0; j < kLookAheadForms; ++j) offset[j] = forms[j];
   auto countsAt = [&](int32_t x) {
     return Counts{base.a + index.prefix[0][x], base.c + index.prefix[1][x],
                   base.t + index.prefix[2][x], base.b + index.prefix[3][x]};
@@ -448,13 +504,18 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
     for (int32_t level = kLookAheadLevels - 1; level >= 0; --level) {
       const int32_t shift = kBlockShift[level];
       if ((x & ((1 << shift) - 1)) != 0) continue;
-      if (!RulePossible(index.extremes[level][x >> shift], offset)) {
+      const int32_t* ext = index.extremes[level][x >> shift];
+      if (!RulePossible(ext, ext + kLookAheadLanes, offset)) {
         x += 1 << shift;
         skipped = true;
         break;
       }
     }
     if (skipped) continue;
+    if (!RulePossible(index.forms[x], index.forms[x], offset)) {
+      ++x;
+      continue;
+    }
     bool tie = false;
     const Counts at = countsAt(x);
     if (RaceStep(at, result, tie)) {

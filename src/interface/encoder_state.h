@@ -46,12 +46,15 @@ constexpr int32_t kFontGridCapacity = kMaxFontRows * kMaxSymbolSide;
 constexpr int32_t kLookAheadLevels = 5;  // blocks of 4, 16, 64, 256 and 1024 positions
 constexpr int32_t kLookAheadBlocks = kMessageCapacity / 4 + 1;
 constexpr int32_t kLookAheadForms = 6;  // pairwise differences of the four counts
+constexpr int32_t kLookAheadLanes = 8;  // the forms padded with zeros to two vectors of four
 struct LookAheadIndex {
   int32_t active;  // set while an automatic encodation runs over this message
   int32_t built;   // the sums below describe the current message
   int32_t prefix[4][kMessageCapacity + 1];  // ASCII, C40, Text, Base256 cost before position x
-  int32_t extremes[kLookAheadLevels][kLookAheadBlocks][2 * kLookAheadForms];  // max, then min
+  int32_t forms[kMessageCapacity + 1][kLookAheadLanes];  // the forms of the sums before x
+  int32_t extremes[kLookAheadLevels][kLookAheadBlocks][2 * kLookAheadLanes];  // max, then min
   int32_t dearBytes[2][2][kMessageCapacity + 1];  // C40, Text: bytes costing 1.33, 2.66 before x
+  int32_t letters[kMessageCapacity + 1];          // letters (C40 and Text costs differ) before x
 };
 
 struct EncoderState {
