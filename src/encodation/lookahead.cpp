@@ -138,7 +138,10 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
 // as in exact decimal arithmetic, except where the exact sums tie; only there do
 // the rounded doubles decide, and the indexed race hands over to LookAhead.
 
-constexpr int32_t kDirectSteps = 8;  // races this short run in doubles directly
+// Races this short run in doubles directly: until the index exists a race must
+// be long to be worth building it for, afterwards only the first steps run so.
+constexpr int32_t kDirectStepsUnindexed = 48;
+constexpr int32_t kDirectStepsIndexed = 8;
 constexpr int32_t kBlockShift[kLookAheadLevels] = {2, 4, 6, 8, 10};
 constexpr int32_t kMargin = 100;
 
@@ -475,13 +478,12 @@ DoubleCounts ExactCounts(const EncoderState& state, Encodation current, int32_t 
 
 Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos) {
   const int32_t length = state.messageLength;
-  if (!state.lookAhead.active || length - pos <= kDirectSteps) {
-    return LookAhead(state, current, pos);
-  }
+  const int32_t direct = state.lookAhead.built ? kDirectStepsIndexed : kDirectStepsUnindexed;
+  if (!state.lookAhead.active || length - pos <= direct) return LookAhead(state, current, pos);
   // Short races are the common case: the first steps run in doubles directly.
   DoubleCounts counts = InitialCounts(current);
   Encodation result;
-  if (RaceDoubles(state, pos, pos + kDirectSteps, counts, result)) return result;
+  if (RaceDoubles(state, pos, pos + direct, counts, result)) return result;
 
   if (!state.lookAhead.built) BuildIndex(state);
   const LookAheadIndex& index = state.lookAhead;
@@ -498,7 +500,7 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   };
 
   // x counts the bytes consumed: the race has weighed the bytes pos .. x-1.
-  int32_t x = pos + kDirectSteps + 1;
+  int32_t x = pos + direct + 1;
   while (x <= length) {
     bool skipped = false;
     for (int32_t level = kLookAheadLevels - 1; level >= 0; --level) {
