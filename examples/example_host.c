@@ -10,7 +10,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   for (int32_t row = 0; row < DMGetRows(); ++row) {
-    for (int32_t col = 0; col < DMGetCols(); ++col) putchar(DMGetCharAt((int16_t)row, (int16_t)col));
+    for (int32_t col = 0; col < DMGetCols(); ++col)
+      putchar(DMGetCharAt((int16_t)row, (int16_t)col));
     putchar('\n');
   }
   return 0;

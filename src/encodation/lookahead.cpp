@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 #include <cstdint>
 #include <cstring>

@@ -15,11 +15,11 @@
 #include "dmfont.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define DMFONT_TEST_ASAN 1
+#  define DMFONT_TEST_ASAN 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DMFONT_TEST_ASAN 1
-#endif
+#  if __has_feature(address_sanitizer)
+#    define DMFONT_TEST_ASAN 1
+#  endif
 #endif
 
 // External linkage, so that the compiler cannot move the flag's stores across

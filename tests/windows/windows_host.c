@@ -16,7 +16,7 @@
 #include "grid_corpus.h"
 
 #ifndef DMFONT_EXPECTED_VERSION
-#error "DMFONT_EXPECTED_VERSION (major, minor, patch) must be defined"
+#  error "DMFONT_EXPECTED_VERSION (major, minor, patch) must be defined"
 #endif
 
 static int failures;

@@ -14,11 +14,11 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
+#  include <io.h>
+#  define isatty _isatty
+#  define fileno _fileno
 #else
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 #include "render.h"
