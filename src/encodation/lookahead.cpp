@@ -231,7 +231,17 @@ void BuildIndex(EncoderState& state) {
       }
     }
   }
+  index.freeValid = 0;
   index.built = 1;
+}
+
+// Widens the extremes `into` by those of a block (or of one position).
+inline void Widen(int32_t* into, const int32_t* highs, const int32_t* lows) {
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) {
+    into[j] = highs[j] > into[j] ? highs[j] : into[j];
+    into[kLookAheadLanes + j] =
+        lows[j] < into[kLookAheadLanes + j] ? lows[j] : into[kLookAheadLanes + j];
+  }
 }
 
 // Three-valued outcome of a comparison or rule: true, false, or an exact tie.
@@ -486,7 +496,7 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   if (RaceDoubles(state, pos, pos + direct, counts, result)) return result;
 
   if (!state.lookAhead.built) BuildIndex(state);
-  const LookAheadIndex& index = state.lookAhead;
+  LookAheadIndex& index = state.lookAhead;
   const Counts start = InitialHundredths(current);
   const Counts base = {start.a - index.prefix[0][pos], start.c - index.prefix[1][pos],
                        start.t - index.prefix[2][pos], start.b - index.prefix[3][pos]};
@@ -501,6 +511,30 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
 
   // x counts the bytes consumed: the race has weighed the bytes pos .. x-1.
   int32_t x = pos + direct + 1;
+  // The stretch skipped from the start, kept for the next race. It may begin
+  // before this race's start: a wider stretch that allows no rule is still free.
+  int32_t freeStart = x;
+  int32_t free[2 * kLookAheadLanes];
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) {
+    free[j] = j < kLookAheadForms ? INT32_MIN : 0;
+    free[kLookAheadLanes + j] = j < kLookAheadForms ? INT32_MAX : 0;
+  }
+  if (index.freeValid && index.freeStart <= x && x < index.freeEnd &&
+      !RulePossible(index.freeExtremes, index.freeExtremes + kLookAheadLanes, offset)) {
+    freeStart = index.freeStart;
+    for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) free[j] = index.freeExtremes[j];
+    x = index.freeEnd;
+  }
+  bool extending = true;
+  auto keepFree = [&](int32_t end) {
+    if (!extending) return;
+    extending = false;
+    index.freeValid = 1;
+    index.freeStart = freeStart;
+    index.freeEnd = end < length + 1 ? end : length + 1;
+    for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) index.freeExtremes[j] = free[j];
+  };
+
   while (x <= length) {
     bool skipped = false;
     for (int32_t level = kLookAheadLevels - 1; level >= 0; --level) {
@@ -508,6 +542,7 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
       if ((x & ((1 << shift) - 1)) != 0) continue;
       const int32_t* ext = index.extremes[level][x >> shift];
       if (!RulePossible(ext, ext + kLookAheadLanes, offset)) {
+        if (extending) Widen(free, ext, ext + kLookAheadLanes);
         x += 1 << shift;
         skipped = true;
         break;
@@ -515,9 +550,11 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
     }
     if (skipped) continue;
     if (!RulePossible(index.forms[x], index.forms[x], offset)) {
+      if (extending) Widen(free, index.forms[x], index.forms[x]);
       ++x;
       continue;
     }
+    keepFree(x);
     bool tie = false;
     const Counts at = countsAt(x);
     if (RaceStep(at, result, tie)) {
@@ -527,6 +564,7 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
     }
     ++x;
   }
+  keepFree(length + 1);
   bool tie = false;
   const Counts last = countsAt(length);
   result = EndRules(last, tie);

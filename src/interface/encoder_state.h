@@ -53,6 +53,13 @@ struct LookAheadIndex {
   int32_t prefix[4][kMessageCapacity + 1];  // ASCII, C40, Text, Base256 cost before position x
   int32_t forms[kMessageCapacity + 1][kLookAheadLanes];  // the forms of the sums before x
   int32_t extremes[kLookAheadLevels][kLookAheadBlocks][2 * kLookAheadLanes];  // max, then min
+  // The stretch [freeStart, freeEnd) of positions that the last race skipped in
+  // one go, with its extremes: a later race whose offsets allow no rule there
+  // skips it whole.
+  int32_t freeValid;
+  int32_t freeStart;
+  int32_t freeEnd;
+  int32_t freeExtremes[2 * kLookAheadLanes];
   int32_t dearBytes[2][2][kMessageCapacity + 1];  // C40, Text: bytes costing 1.33, 2.66 before x
   int32_t letters[kMessageCapacity + 1];          // letters (C40 and Text costs differ) before x
 };
