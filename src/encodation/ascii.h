@@ -14,6 +14,6 @@ int32_t EncodeAscii(EncoderState& state, int32_t count);
 // The n message bytes from `start` read as a decimal number, bytes as signed 8-bit.
 int32_t ParseDecimal(const EncoderState& state, int32_t start, int32_t n);
 
-inline bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
+constexpr bool IsDigit(int32_t b) { return b >= '0' && b <= '9'; }
 
 }  // namespace dmfont

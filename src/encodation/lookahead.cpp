@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "encodation/ascii.h"
-#include "encodation/c40_text.h"
 
 namespace dmfont {
 namespace {
@@ -33,6 +32,7 @@ constexpr int32_t RaceTextMapping(int32_t b) {
   return b;
 }
 
+// The bytes with a single C40 value: space, digits, capitals.
 constexpr bool IsC40Basic(int32_t b) {
   return b == 32 || (b >= 48 && b <= 57) || (b >= 65 && b <= 90);
 }
@@ -52,10 +52,10 @@ constexpr int32_t C40Hundredths(int32_t b) {
 constexpr Costs MakeCosts() {
   Costs costs{};
   for (int32_t b = 0; b < 256; ++b) {
-    costs.ascii[b] = (b >= 48 && b <= 57) ? 0.5 : (b > 127 ? 2.0 : 1.0);
+    costs.ascii[b] = IsDigit(b) ? 0.5 : (b > 127 ? 2.0 : 1.0);
     costs.c40[b] = C40Cost(b);
     costs.text[b] = C40Cost(RaceTextMapping(b));
-    costs.hundredths[0][b] = (b >= 48 && b <= 57) ? 50 : (b > 127 ? 200 : 100);
+    costs.hundredths[0][b] = IsDigit(b) ? 50 : (b > 127 ? 200 : 100);
     costs.hundredths[1][b] = C40Hundredths(b);
     costs.hundredths[2][b] = C40Hundredths(RaceTextMapping(b));
     costs.hundredths[3][b] = 100;
