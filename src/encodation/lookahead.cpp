@@ -136,7 +136,7 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
 // most 1999 additions of costs below 3 into counts below 8192), while distinct
 // exact sums differ by at least 0.01. So every comparison of the race comes out
 // as in exact decimal arithmetic, except where the exact sums tie; only there do
-// the rounded doubles decide, and the indexed race hands over to LookAhead.
+// the rounded doubles decide, and the race recomputes them exactly (below).
 
 // Races this short run in doubles directly: until the index exists a race must
 // be long to be worth building it for, afterwards only the first steps run so.
