@@ -139,9 +139,10 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
 // the rounded doubles decide, and the race recomputes them exactly (below).
 
 // Races this short run in doubles directly: until the index exists a race must
-// be long to be worth building it for, afterwards only the first steps run so.
+// be long to be worth building it for. Afterwards the index serves from the
+// first tested byte on (the fifth); the four before it only add to the counts.
 constexpr int32_t kDirectStepsUnindexed = 48;
-constexpr int32_t kDirectStepsIndexed = 8;
+constexpr int32_t kDirectStepsIndexed = 4;
 constexpr int32_t kBlockShift[kLookAheadLevels] = {2, 4, 6, 8, 10};
 constexpr int32_t kMargin = 100;
 
@@ -493,7 +494,7 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   // Short races are the common case: the first steps run in doubles directly.
   DoubleCounts counts = InitialCounts(current);
   Encodation result;
-  if (RaceDoubles(state, pos, pos + direct, counts, result)) return result;
+  if (direct > 4 && RaceDoubles(state, pos, pos + direct, counts, result)) return result;
 
   if (!state.lookAhead.built) BuildIndex(state);
   LookAheadIndex& index = state.lookAhead;
