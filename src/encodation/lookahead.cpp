@@ -238,11 +238,29 @@ void BuildIndex(EncoderState& state) {
 
 // Widens the extremes `into` by those of a block (or of one position).
 inline void Widen(int32_t* into, const int32_t* highs, const int32_t* lows) {
+#if defined(__SSE2__)
+  // Packed 32-bit max and min need SSE4.1; with SSE2 they are a compare and a blend.
+  for (int32_t half = 0; half < kLookAheadLanes; half += 4) {
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs + half));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows + half));
+    __m128i* top = reinterpret_cast<__m128i*>(into + half);
+    __m128i* bottom = reinterpret_cast<__m128i*>(into + kLookAheadLanes + half);
+    const __m128i oldTop = _mm_loadu_si128(top);
+    const __m128i oldBottom = _mm_loadu_si128(bottom);
+    const __m128i higher = _mm_cmpgt_epi32(high, oldTop);
+    const __m128i lower = _mm_cmplt_epi32(low, oldBottom);
+    _mm_storeu_si128(top,
+                     _mm_or_si128(_mm_and_si128(higher, high), _mm_andnot_si128(higher, oldTop)));
+    _mm_storeu_si128(bottom,
+                     _mm_or_si128(_mm_and_si128(lower, low), _mm_andnot_si128(lower, oldBottom)));
+  }
+#else
   for (int32_t j = 0; j < kLookAheadLanes; ++j) {
     into[j] = highs[j] > into[j] ? highs[j] : into[j];
     into[kLookAheadLanes + j] =
         lows[j] < into[kLookAheadLanes + j] ? lows[j] : into[kLookAheadLanes + j];
   }
+#endif
 }
 
 // Three-valued outcome of a comparison or rule: true, false, or an exact tie.
