@@ -25,15 +25,9 @@ constexpr int32_t kDarkCell = kLongestStream + 1;
 constexpr uint16_t kLightEntry = (kLightCell << 3) | 7;
 constexpr uint16_t kDarkEntry = (kDarkCell << 3) | 7;
 
-constexpr int32_t TotalModules() {
-  int32_t total = 0;
-  for (const SymbolSpec& spec : SymbolSizeTable) total += spec.rows * spec.cols;
-  return total;
-}
-
 struct ModulePlans {
   int32_t offset[kSymbolSizeCount];
-  uint16_t entries[TotalModules()];
+  uint16_t entries[TotalArea(&SymbolSpec::rows, &SymbolSpec::cols)];
 };
 
 // The value DrawRegionPattern leaves at (x, y) within a region of w x h modules,

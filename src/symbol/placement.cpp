@@ -16,15 +16,9 @@
 namespace dmfont {
 namespace {
 
-constexpr int32_t TotalEntries() {
-  int32_t total = 0;
-  for (const SymbolSpec& spec : SymbolSizeTable) total += spec.mapRows * spec.mapCols;
-  return total;
-}
-
 struct MappingTables {
   int32_t offset[kSymbolSizeCount];
-  int16_t entries[TotalEntries()];
+  int16_t entries[TotalArea(&SymbolSpec::mapRows, &SymbolSpec::mapCols)];
 };
 
 constexpr MappingTables MakeMappingTables() {

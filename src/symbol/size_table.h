@@ -47,4 +47,11 @@ inline constexpr SymbolSpec SymbolSizeTable[kSymbolSizeCount] = {
 };
 // clang-format on
 
+// The sum over all sizes of height x width, for tables that hold every size.
+constexpr int32_t TotalArea(int32_t SymbolSpec::*height, int32_t SymbolSpec::*width) {
+  int32_t total = 0;
+  for (const SymbolSpec& spec : SymbolSizeTable) total += spec.*height * spec.*width;
+  return total;
+}
+
 }  // namespace dmfont

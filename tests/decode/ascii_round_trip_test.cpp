@@ -9,8 +9,6 @@
 namespace dmfont::testing {
 namespace {
 
-constexpr int16_t kAscii = 1;
-
 bool IsFunctionByte(uint8_t b) { return b == 232 || b == 234 || b == 236 || b == 237; }
 
 // ISO/IEC 16022 ASCII codeword count of a message without function bytes:

@@ -9,11 +9,6 @@
 namespace dmfont::testing {
 namespace {
 
-constexpr int16_t kAuto = 0;
-constexpr int16_t kAscii = 1;
-constexpr int16_t kC40 = 2;
-constexpr int16_t kText = 3;
-constexpr int16_t kBase256 = 4;
 constexpr int16_t kEncodations[] = {kAuto, kAscii, kC40, kText, kBase256};
 
 bool IsFunctionByte(uint8_t b) { return b == 232 || b == 234 || b == 236 || b == 237; }

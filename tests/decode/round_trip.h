@@ -17,6 +17,13 @@ namespace dmfont::testing {
 // About 110 KB: kept off the stack; value-initialisation zeroes it as at load.
 inline std::unique_ptr<EncoderState> FreshState() { return std::make_unique<EncoderState>(); }
 
+// DMEncode's encodation arguments.
+constexpr int16_t kAuto = 0;
+constexpr int16_t kAscii = 1;
+constexpr int16_t kC40 = 2;
+constexpr int16_t kText = 3;
+constexpr int16_t kBase256 = 4;
+
 enum Readers : unsigned { kZxing = 1u, kDmtx = 2u, kBothReaders = kZxing | kDmtx };
 
 // Fixed-seed generator. mt19937's output sequence is fixed by the standard;

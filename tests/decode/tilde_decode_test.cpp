@@ -9,11 +9,6 @@
 namespace dmfont::testing {
 namespace {
 
-constexpr int16_t kAuto = 0;
-constexpr int16_t kAscii = 1;
-constexpr int16_t kC40 = 2;
-constexpr int16_t kText = 3;
-constexpr int16_t kBase256 = 4;
 constexpr int16_t kTildeOn = -1;
 
 class TildeDecode : public ::testing::Test {
