@@ -151,16 +151,17 @@ struct Counts {
   int32_t a, c, t, b;
 };
 
-inline void Forms(const Counts& k, int32_t (&f)[kLookAheadForms]) {
-  f[0] = k.c - k.a;
-  f[1] = k.t - k.a;
-  f[2] = k.b - k.a;
-  f[3] = k.t - k.b;
-  f[4] = k.c - k.b;
-  f[5] = k.c - k.t;
+constexpr void Forms(const Counts& k, float* f) {
+  f[0] = static_cast<float>(k.c - k.a);
+  f[1] = static_cast<float>(k.t - k.a);
+  f[2] = static_cast<float>(k.b - k.a);
+  f[3] = static_cast<float>(k.t - k.b);
+  f[4] = static_cast<float>(k.c - k.b);
+  f[5] = static_cast<float>(k.c - k.t);
+  f[6] = f[7] = 0.0f;
 }
 
-Counts InitialHundredths(Encodation current) {
+constexpr Counts InitialHundredths(Encodation current) {
   switch (current) {
     case Encodation::C40:
       return {100, 0, 200, 225};
@@ -173,86 +174,88 @@ Counts InitialHundredths(Encodation current) {
   }
 }
 
-void BuildIndex(EncoderState& state) {
-  LookAheadIndex& index = state.lookAhead;
-  const int32_t length = state.messageLength;
-  for (int32_t e = 0; e < 4; ++e) index.prefix[e][0] = 0;
-  for (int32_t w = 0; w < 2; ++w) index.dearBytes[w][0][0] = index.dearBytes[w][1][0] = 0;
-  index.letters[0] = 0;
-  for (int32_t x = 0; x < length; ++x) {
-    const uint8_t b = state.message[x];
-    for (int32_t e = 0; e < 4; ++e) {
-      index.prefix[e][x + 1] = index.prefix[e][x] + kCosts.hundredths[e][b];
-    }
-    index.letters[x + 1] =
-        index.letters[x] + (kCosts.hundredths[1][b] != kCosts.hundredths[2][b] ? 1 : 0);
-    for (int32_t w = 0; w < 2; ++w) {
-      const int32_t cost = kCosts.hundredths[1 + w][b];
-      index.dearBytes[w][0][x + 1] = index.dearBytes[w][0][x] + (cost == 133 ? 1 : 0);
-      index.dearBytes[w][1][x + 1] = index.dearBytes[w][1][x] + (cost == 266 ? 1 : 0);
-    }
+// Positions of the sums of LookAheadIndex.
+constexpr int32_t kSumAscii = 0, kSumC40 = 1, kSumBase256 = 3, kSumLetters = 4, kSumDear = 5,
+                  kSumDearest = 7;
+
+// What one byte adds to each sum and to each form.
+struct ByteSteps {
+  int32_t sums[256][kLookAheadSums];
+  float forms[256][kLookAheadLanes];
+};
+
+constexpr ByteSteps MakeByteSteps() {
+  ByteSteps steps{};
+  for (int32_t b = 0; b < 256; ++b) {
+    const int32_t a = kCosts.hundredths[0][b], c = kCosts.hundredths[1][b];
+    const int32_t t = kCosts.hundredths[2][b], base256 = kCosts.hundredths[3][b];
+    int32_t* sum = steps.sums[b];
+    sum[kSumAscii] = a;
+    sum[kSumC40] = c;
+    sum[kSumC40 + 1] = t;
+    sum[kSumBase256] = base256;
+    sum[kSumLetters] = c != t ? 1 : 0;
+    sum[kSumDear] = c == 133 ? 1 : 0;
+    sum[kSumDear + 1] = t == 133 ? 1 : 0;
+    sum[kSumDearest] = c == 266 ? 1 : 0;  // the Text cost is the same: no letter
+    Forms({a, c, t, base256}, steps.forms[b]);
   }
-  for (int32_t x = 0; x <= length; ++x) {
-    int32_t f[kLookAheadForms];
-    Forms({index.prefix[0][x], index.prefix[1][x], index.prefix[2][x], index.prefix[3][x]}, f);
-    for (int32_t j = 0; j < kLookAheadLanes; ++j)
-      index.forms[x][j] = j < kLookAheadForms ? f[j] : 0;
+  return steps;
+}
+
+constexpr ByteSteps kByteSteps = MakeByteSteps();
+
+// The forms of the initial counts, by the encodation in force.
+struct StartForms {
+  float forms[5][kLookAheadLanes];
+};
+
+constexpr StartForms MakeStartForms() {
+  StartForms start{};
+  for (int32_t e = 0; e < 5; ++e)
+    Forms(InitialHundredths(static_cast<Encodation>(e)), start.forms[e]);
+  return start;
+}
+
+constexpr StartForms kStartForms = MakeStartForms();
+
+// Eight lanes of forms (or extremes), with packed arithmetic where SSE2 has it.
+inline void AddLanes(float* out, const float* x, const float* y) {
+#if defined(__SSE2__)
+  _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(x), _mm_loadu_ps(y)));
+  _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(x + 4), _mm_loadu_ps(y + 4)));
+#else
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) out[j] = x[j] + y[j];
+#endif
+}
+
+inline void SubtractLanes(float* out, const float* x, const float* y) {
+#if defined(__SSE2__)
+  _mm_storeu_ps(out, _mm_sub_ps(_mm_loadu_ps(x), _mm_loadu_ps(y)));
+  _mm_storeu_ps(out + 4, _mm_sub_ps(_mm_loadu_ps(x + 4), _mm_loadu_ps(y + 4)));
+#else
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) out[j] = x[j] - y[j];
+#endif
+}
+
+// Empty extremes: the highs at -inf and the lows at +inf allow no rule.
+constexpr float kInfinity = __builtin_huge_valf();
+
+inline void ClearExtremes(float* into) {
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) {
+    into[j] = -kInfinity;
+    into[kLookAheadLanes + j] = kInfinity;
   }
-  // Level 0 from the positions, each further level from the one below. The
-  // padding lanes stay 0 and never suggest a rule.
-  for (int32_t level = 0; level < kLookAheadLevels; ++level) {
-    const int32_t size = 1 << kBlockShift[level];
-    const int32_t blocks = (length >> kBlockShift[level]) + 1;
-    for (int32_t block = 0; block < blocks; ++block) {
-      int32_t* ext = index.extremes[level][block];
-      for (int32_t j = 0; j < kLookAheadLanes; ++j) {
-        ext[j] = j < kLookAheadForms ? INT32_MIN : 0;
-        ext[kLookAheadLanes + j] = j < kLookAheadForms ? INT32_MAX : 0;
-      }
-      const int32_t first = block * size;
-      const int32_t last = (first + size - 1 < length) ? first + size - 1 : length;
-      const int32_t ratio = level == 0 ? 1 : 1 << (kBlockShift[level] - kBlockShift[level - 1]);
-      const int32_t lowerBlocks = level == 0 ? 0 : (length >> kBlockShift[level - 1]) + 1;
-      for (int32_t j = 0; j < kLookAheadForms; ++j) {
-        int32_t high = INT32_MIN, low = INT32_MAX;
-        if (level == 0) {
-          for (int32_t x = first; x <= last; ++x) {
-            high = index.forms[x][j] > high ? index.forms[x][j] : high;
-            low = index.forms[x][j] < low ? index.forms[x][j] : low;
-          }
-        } else {
-          for (int32_t sub = block * ratio; sub < (block + 1) * ratio && sub < lowerBlocks; ++sub) {
-            const int32_t* below = index.extremes[level - 1][sub];
-            high = below[j] > high ? below[j] : high;
-            low = below[kLookAheadLanes + j] < low ? below[kLookAheadLanes + j] : low;
-          }
-        }
-        ext[j] = high;
-        ext[kLookAheadLanes + j] = low;
-      }
-    }
-  }
-  index.freeValid = 0;
-  index.built = 1;
 }
 
 // Widens the extremes `into` by those of a block (or of one position).
-inline void Widen(int32_t* into, const int32_t* highs, const int32_t* lows) {
+inline void Widen(float* into, const float* highs, const float* lows) {
 #if defined(__SSE2__)
-  // Packed 32-bit max and min need SSE4.1; with SSE2 they are a compare and a blend.
   for (int32_t half = 0; half < kLookAheadLanes; half += 4) {
-    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs + half));
-    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows + half));
-    __m128i* top = reinterpret_cast<__m128i*>(into + half);
-    __m128i* bottom = reinterpret_cast<__m128i*>(into + kLookAheadLanes + half);
-    const __m128i oldTop = _mm_loadu_si128(top);
-    const __m128i oldBottom = _mm_loadu_si128(bottom);
-    const __m128i higher = _mm_cmpgt_epi32(high, oldTop);
-    const __m128i lower = _mm_cmplt_epi32(low, oldBottom);
-    _mm_storeu_si128(top,
-                     _mm_or_si128(_mm_and_si128(higher, high), _mm_andnot_si128(higher, oldTop)));
-    _mm_storeu_si128(bottom,
-                     _mm_or_si128(_mm_and_si128(lower, low), _mm_andnot_si128(lower, oldBottom)));
+    _mm_storeu_ps(into + half, _mm_max_ps(_mm_loadu_ps(into + half), _mm_loadu_ps(highs + half)));
+    _mm_storeu_ps(
+        into + kLookAheadLanes + half,
+        _mm_min_ps(_mm_loadu_ps(into + kLookAheadLanes + half), _mm_loadu_ps(lows + half)));
   }
 #else
   for (int32_t j = 0; j < kLookAheadLanes; ++j) {
@@ -260,6 +263,170 @@ inline void Widen(int32_t* into, const int32_t* highs, const int32_t* lows) {
     into[kLookAheadLanes + j] =
         lows[j] < into[kLookAheadLanes + j] ? lows[j] : into[kLookAheadLanes + j];
   }
+#endif
+}
+
+void BuildIndex(EncoderState& state) {
+  LookAheadIndex& index = state.lookAhead;
+  const int32_t length = state.messageLength;
+  const uint8_t* msg = state.message;
+#if defined(__SSE2__)
+  // The running sums stay in registers.
+  __m128i sum0 = _mm_setzero_si128(), sum1 = _mm_setzero_si128();
+  __m128 form0 = _mm_setzero_ps(), form1 = _mm_setzero_ps();
+  for (int32_t x = 0;; ++x) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index.sums[x]), sum0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index.sums[x] + 4), sum1);
+    _mm_storeu_ps(index.forms[x], form0);
+    _mm_storeu_ps(index.forms[x] + 4, form1);
+    if (x == length) break;
+    const int32_t* sumStep = kByteSteps.sums[msg[x]];
+    const float* formStep = kByteSteps.forms[msg[x]];
+    sum0 = _mm_add_epi32(sum0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumStep)));
+    sum1 = _mm_add_epi32(sum1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sumStep + 4)));
+    form0 = _mm_add_ps(form0, _mm_loadu_ps(formStep));
+    form1 = _mm_add_ps(form1, _mm_loadu_ps(formStep + 4));
+  }
+#else
+  for (int32_t j = 0; j < kLookAheadSums; ++j) index.sums[0][j] = 0;
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) index.forms[0][j] = 0.0f;
+  for (int32_t x = 0; x < length; ++x) {
+    const uint8_t b = msg[x];
+    for (int32_t j = 0; j < kLookAheadSums; ++j) {
+      index.sums[x + 1][j] = index.sums[x][j] + kByteSteps.sums[b][j];
+    }
+    AddLanes(index.forms[x + 1], index.forms[x], kByteSteps.forms[b]);
+  }
+#endif
+  // Level 0 from the positions, each further level from the four blocks below;
+  // a block's last members may lie past the last position, which is length.
+  for (int32_t level = 0; level < kLookAheadLevels; ++level) {
+    const int32_t blocks = (length >> kBlockShift[level]) + 1;
+    const int32_t members = level == 0 ? length + 1 : (length >> kBlockShift[level - 1]) + 1;
+    for (int32_t block = 0; block < blocks; ++block) {
+      const int32_t first = block * 4;
+      const int32_t count = members - first < 4 ? members - first : 4;
+      // A member's highs and lows: a position's forms serve as both.
+      auto highs = [&](int32_t m) {
+        return level == 0 ? index.forms[first + m] : index.extremes[level - 1][first + m];
+      };
+      auto lows = [&](int32_t m) {
+        return level == 0 ? index.forms[first + m]
+                          : index.extremes[level - 1][first + m] + kLookAheadLanes;
+      };
+      float* ext = index.extremes[level][block];
+#if defined(__SSE2__)
+      __m128 high0 = _mm_loadu_ps(highs(0)), high1 = _mm_loadu_ps(highs(0) + 4);
+      __m128 low0 = _mm_loadu_ps(lows(0)), low1 = _mm_loadu_ps(lows(0) + 4);
+      for (int32_t m = 1; m < count; ++m) {
+        high0 = _mm_max_ps(high0, _mm_loadu_ps(highs(m)));
+        high1 = _mm_max_ps(high1, _mm_loadu_ps(highs(m) + 4));
+        low0 = _mm_min_ps(low0, _mm_loadu_ps(lows(m)));
+        low1 = _mm_min_ps(low1, _mm_loadu_ps(lows(m) + 4));
+      }
+      _mm_storeu_ps(ext, high0);
+      _mm_storeu_ps(ext + 4, high1);
+      _mm_storeu_ps(ext + kLookAheadLanes, low0);
+      _mm_storeu_ps(ext + kLookAheadLanes + 4, low1);
+#else
+      ClearExtremes(ext);
+      for (int32_t m = 0; m < count; ++m) Widen(ext, highs(m), lows(m));
+#endif
+    }
+  }
+  index.windowValid = 0;
+  index.lastPos = -1;
+  index.built = 1;
+}
+
+// Which race rules could hold, or tie, where the forms lie between given
+// extremes (a block) or at given values (one position), shifted by the race's
+// offsets. Bits 0-5 say form j can reach +1.00, bits 6-11 that it can reach -1.00
+// (in the directions the rules compare); a table maps each bit set to the rules
+// it allows, one bit per rule in the order the race tests them.
+constexpr uint32_t kAsciiRule = 1, kBase256Rule = 2, kTextRule = 4, kC40Rule = 8;
+
+constexpr Encodation RuleAnswer(uint32_t rule) {
+  return rule == kAsciiRule     ? Encodation::Ascii
+         : rule == kBase256Rule ? Encodation::Base256
+         : rule == kTextRule    ? Encodation::Text
+                                : Encodation::C40;
+}
+
+constexpr uint8_t RulesAllowed(uint32_t bits) {
+  auto up = [&](int32_t j) { return ((bits >> j) & 1) != 0; };
+  auto down = [&](int32_t j) { return ((bits >> (6 + j)) & 1) != 0; };
+  // ASCII: C-A, T-A, B-A up. Base256: B-A down, or T-B and C-B up.
+  // Text: T-A down, C-T up, T-B down. C40: C-A down, C-T down, C-B down.
+  return static_cast<uint8_t>(((up(0) && up(1) && up(2)) ? kAsciiRule : 0) |
+                              ((down(2) || (up(3) && up(4))) ? kBase256Rule : 0) |
+                              ((down(1) && up(5) && down(3)) ? kTextRule : 0) |
+                              ((down(0) && down(5) && down(4)) ? kC40Rule : 0));
+}
+
+struct RuleTable {
+  uint8_t allowed[1 << 12];
+};
+
+constexpr RuleTable MakeRuleTable() {
+  RuleTable table{};
+  for (uint32_t bits = 0; bits < (1u << 12); ++bits) table.allowed[bits] = RulesAllowed(bits);
+  return table;
+}
+
+constexpr RuleTable kRuleTable = MakeRuleTable();
+
+constexpr float kReach = static_cast<float>(kMargin);
+
+// The rules that could hold or tie: a form reaching +-1.00 exactly counts.
+inline uint32_t PossibleRules(const float* highs, const float* lows, const float* offset) {
+#if defined(__SSE2__)
+  const __m128 o0 = _mm_loadu_ps(offset), o1 = _mm_loadu_ps(offset + 4);
+  const __m128 up = _mm_set1_ps(kReach), down = _mm_set1_ps(-kReach);
+  const uint32_t ups = static_cast<uint32_t>(
+      _mm_movemask_ps(_mm_cmpge_ps(_mm_add_ps(o0, _mm_loadu_ps(highs)), up)) |
+      (_mm_movemask_ps(_mm_cmpge_ps(_mm_add_ps(o1, _mm_loadu_ps(highs + 4)), up)) << 4));
+  const uint32_t downs = static_cast<uint32_t>(
+      _mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(o0, _mm_loadu_ps(lows)), down)) |
+      (_mm_movemask_ps(_mm_cmple_ps(_mm_add_ps(o1, _mm_loadu_ps(lows + 4)), down)) << 4));
+  return kRuleTable.allowed[(ups & 63) | ((downs & 63) << 6)];
+#else
+  uint32_t bits = 0;
+  for (int32_t j = 0; j < kLookAheadForms; ++j) {
+    if (offset[j] + highs[j] >= kReach) bits |= 1u << j;
+    if (offset[j] + lows[j] <= -kReach) bits |= 1u << (6 + j);
+  }
+  return kRuleTable.allowed[bits];
+#endif
+}
+
+// At one position: the rules that could hold or tie, and in `certain` those
+// that hold with every form past +-1.00 (no tie).
+inline uint32_t RulesAt(const float* form, const float* offset, uint32_t& certain) {
+#if defined(__SSE2__)
+  const __m128 v0 = _mm_add_ps(_mm_loadu_ps(offset), _mm_loadu_ps(form));
+  const __m128 v1 = _mm_add_ps(_mm_loadu_ps(offset + 4), _mm_loadu_ps(form + 4));
+  const __m128 up = _mm_set1_ps(kReach), down = _mm_set1_ps(-kReach);
+  auto mask = [](__m128 lo, __m128 hi) {
+    return static_cast<uint32_t>(_mm_movemask_ps(lo) | (_mm_movemask_ps(hi) << 4)) & 63;
+  };
+  const uint32_t ups = mask(_mm_cmpge_ps(v0, up), _mm_cmpge_ps(v1, up));
+  const uint32_t downs = mask(_mm_cmple_ps(v0, down), _mm_cmple_ps(v1, down));
+  const uint32_t strictUps = mask(_mm_cmpgt_ps(v0, up), _mm_cmpgt_ps(v1, up));
+  const uint32_t strictDowns = mask(_mm_cmplt_ps(v0, down), _mm_cmplt_ps(v1, down));
+  certain = kRuleTable.allowed[strictUps | (strictDowns << 6)];
+  return kRuleTable.allowed[ups | (downs << 6)];
+#else
+  uint32_t bits = 0, strict = 0;
+  for (int32_t j = 0; j < kLookAheadForms; ++j) {
+    const float v = offset[j] + form[j];
+    if (v >= kReach) bits |= 1u << j;
+    if (v <= -kReach) bits |= 1u << (6 + j);
+    if (v > kReach) strict |= 1u << j;
+    if (v < -kReach) strict |= 1u << (6 + j);
+  }
+  certain = kRuleTable.allowed[strict];
+  return kRuleTable.allowed[bits];
 #endif
 }
 
@@ -274,87 +441,6 @@ inline Truth All(Truth x, Truth y, Truth z) {
   if (x == Truth::False || y == Truth::False || z == Truth::False) return Truth::False;
   if (x == Truth::Tie || y == Truth::Tie || z == Truth::Tie) return Truth::Tie;
   return Truth::True;
-}
-
-inline Truth Either(Truth x, Truth y) {
-  if (x == Truth::True || y == Truth::True) return Truth::True;
-  if (x == Truth::Tie || y == Truth::Tie) return Truth::Tie;
-  return Truth::False;
-}
-
-// The race rules at one position, in their order; Tie means "undecidable here".
-// Returns true when the race ends, with the answer (or a tie) in `result`.
-inline bool RaceStep(const Counts& k, Encodation& result, bool& tie) {
-  const Truth rules[4] = {
-      All(Compare(k.c - k.a - kMargin), Compare(k.t - k.a - kMargin), Compare(k.b - k.a - kMargin)),
-      Either(Compare(k.a - k.b - kMargin),
-             All(Compare(k.t - k.b - kMargin), Compare(k.c - k.b - kMargin), Truth::True)),
-      All(Compare(k.a - k.t - kMargin), Compare(k.c - k.t - kMargin), Compare(k.b - k.t - kMargin)),
-      All(Compare(k.a - k.c - kMargin), Compare(k.t - k.c - kMargin), Compare(k.b - k.c - kMargin)),
-  };
-  constexpr Encodation answers[4] = {Encodation::Ascii, Encodation::Base256, Encodation::Text,
-                                     Encodation::C40};
-  for (int32_t r = 0; r < 4; ++r) {
-    if (rules[r] == Truth::False) continue;
-    tie = rules[r] == Truth::Tie;
-    result = answers[r];
-    return true;
-  }
-  return false;
-}
-
-// Whether any race rule could hold, or tie, where the forms lie between given
-// extremes (a block) or at given values (one position), shifted by the race's
-// offsets. Bits 0-5 say form j can reach +1.00, bits 6-11 that it can reach -1.00
-// (in the directions the rules compare); a table says which bit sets allow a rule.
-constexpr bool RuleAllowed(uint32_t bits) {
-  auto up = [&](int32_t j) { return ((bits >> j) & 1) != 0; };
-  auto down = [&](int32_t j) { return ((bits >> (6 + j)) & 1) != 0; };
-  // ASCII: C-A, T-A, B-A up. Base256: B-A down, or T-B and C-B up.
-  // Text: T-A down, C-T up, T-B down. C40: C-A down, C-T down, C-B down.
-  return (up(0) && up(1) && up(2)) || down(2) || (up(3) && up(4)) ||
-         (down(1) && up(5) && down(3)) || (down(0) && down(5) && down(4));
-}
-
-struct RuleTable {
-  bool allowed[1 << 12];
-};
-
-constexpr RuleTable MakeRuleTable() {
-  RuleTable table{};
-  for (uint32_t bits = 0; bits < (1u << 12); ++bits) table.allowed[bits] = RuleAllowed(bits);
-  return table;
-}
-
-constexpr RuleTable kRuleTable = MakeRuleTable();
-
-inline bool RulePossible(const int32_t* highs, const int32_t* lows, const int32_t* offset) {
-#if defined(__SSE2__)
-  const __m128i o0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset));
-  const __m128i o1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset + 4));
-  const __m128i upLimit = _mm_set1_epi32(kMargin - 1);
-  const __m128i downLimit = _mm_set1_epi32(-kMargin + 1);
-  const __m128i up0 = _mm_cmpgt_epi32(
-      _mm_add_epi32(o0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs))), upLimit);
-  const __m128i up1 = _mm_cmpgt_epi32(
-      _mm_add_epi32(o1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(highs + 4))), upLimit);
-  const __m128i down0 = _mm_cmplt_epi32(
-      _mm_add_epi32(o0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows))), downLimit);
-  const __m128i down1 = _mm_cmplt_epi32(
-      _mm_add_epi32(o1, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lows + 4))), downLimit);
-  const uint32_t ups = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(up0)) |
-                                             (_mm_movemask_ps(_mm_castsi128_ps(up1)) << 4));
-  const uint32_t downs = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(down0)) |
-                                               (_mm_movemask_ps(_mm_castsi128_ps(down1)) << 4));
-  return kRuleTable.allowed[(ups & 63) | ((downs & 63) << 6)];
-#else
-  uint32_t bits = 0;
-  for (int32_t j = 0; j < kLookAheadForms; ++j) {
-    if (offset[j] + highs[j] >= kMargin) bits |= 1u << j;
-    if (offset[j] + lows[j] <= -kMargin) bits |= 1u << (6 + j);
-  }
-  return kRuleTable.allowed[bits];
-#endif
 }
 
 Encodation EndRules(const Counts& k, bool& tie) {
@@ -435,8 +521,10 @@ void ExactCount(const EncoderState& state, int32_t which, double start, int32_t 
                 double& count) {
   const int32_t startHundredths = static_cast<int32_t>(start) * 100;  // 0, 100 or 200
   const double* cost = which == 0 ? kCosts.c40 : kCosts.text;
-  const int32_t* dear = state.lookAhead.dearBytes[which][0];
-  const int32_t* dearer = state.lookAhead.dearBytes[which][1];
+  const auto& sums = state.lookAhead.sums;
+  auto dear = [&](int32_t j) { return sums[j][kSumDear + which]; };
+  auto dearer = [&](int32_t j) { return sums[j][kSumDearest]; };
+  auto hundredths = [&](int32_t j) { return sums[j][kSumC40 + which]; };
   const uint8_t* msg = state.message;
   double v = start;
   int32_t k = pos;
@@ -447,8 +535,8 @@ void ExactCount(const EncoderState& state, int32_t which, double start, int32_t 
       continue;
     }
     const int32_t e = Exponent(v);
-    const int32_t n133 = dear[x] - dear[k];
-    const int32_t n266 = dearer[x] - dearer[k];
+    const int32_t n133 = dear(x) - dear(k);
+    const int32_t n266 = dearer(x) - dearer(k);
     const int32_t n066 = (x - k) - n133 - n266;
     if ((n066 > 0 && Halfway(kCostUnits[0], e)) || (n133 > 0 && Halfway(kCostUnits[1], e)) ||
         (n266 > 0 && Halfway(kCostUnits[2], e))) {
@@ -461,8 +549,8 @@ void ExactCount(const EncoderState& state, int32_t which, double start, int32_t 
     const uint64_t r266 = RoundedCost(kCostUnits[2], e);
     const uint64_t base = Ulps(v);
     auto ulpsTo = [&](int32_t j) {
-      const uint64_t c133 = static_cast<uint64_t>(dear[j] - dear[k]);
-      const uint64_t c266 = static_cast<uint64_t>(dearer[j] - dearer[k]);
+      const uint64_t c133 = static_cast<uint64_t>(dear(j) - dear(k));
+      const uint64_t c266 = static_cast<uint64_t>(dearer(j) - dearer(k));
       const uint64_t c066 = static_cast<uint64_t>(j - k) - c133 - c266;
       return base + c066 * r066 + c133 * r133 + c266 * r266;
     };
@@ -470,11 +558,19 @@ void ExactCount(const EncoderState& state, int32_t which, double start, int32_t 
     // binade: every byte boundary before the first one whose decimal count
     // reaches 2^(e+1) is inside it, since the double count is within 1e-8 of the
     // decimal one and decimal counts differ by at least 0.01.
-    const int32_t* hundredths = state.lookAhead.prefix[1 + which];
     const int32_t binadeEnd =
-        hundredths[pos] - startHundredths + 100 * static_cast<int32_t>(uint32_t{2} << e);
-    const int32_t leave = static_cast<int32_t>(
-        std::lower_bound(hundredths + k + 1, hundredths + x + 1, binadeEnd) - hundredths);
+        hundredths(pos) - startHundredths + 100 * static_cast<int32_t>(uint32_t{2} << e);
+    // The first boundary in k+1 .. x at or past it (x + 1 when none is).
+    int32_t low = k + 1, high = x + 1;
+    while (low < high) {
+      const int32_t mid = low + (high - low) / 2;
+      if (hundredths(mid) < binadeEnd) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    const int32_t leave = low;
     if (leave > x) {
       count = FromUlps(ulpsTo(x), e);
       return;
@@ -494,8 +590,8 @@ DoubleCounts ExactCounts(const EncoderState& state, Encodation current, int32_t 
   DoubleCounts counts = {hundredths.a / 100.0, 0.0, 0.0, hundredths.b / 100.0};
   ExactCount(state, 0, start.c40, pos, x, counts.c40);
   // Only letters cost differently in C40 and Text: without them the sums agree.
-  const int32_t* letters = state.lookAhead.letters;
-  if (start.text == start.c40 && letters[x] == letters[pos]) {
+  const auto& sums = state.lookAhead.sums;
+  if (start.text == start.c40 && sums[x][kSumLetters] == sums[pos][kSumLetters]) {
     counts.text = counts.c40;
   } else {
     ExactCount(state, 1, start.text, pos, x, counts.text);
@@ -516,42 +612,60 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
 
   if (!state.lookAhead.built) BuildIndex(state);
   LookAheadIndex& index = state.lookAhead;
-  const Counts start = InitialHundredths(current);
-  const Counts base = {start.a - index.prefix[0][pos], start.c - index.prefix[1][pos],
-                       start.t - index.prefix[2][pos], start.b - index.prefix[3][pos]};
-  int32_t forms[kLookAheadForms];
-  Forms(base, forms);
-  int32_t offset[kLookAheadLanes] = {};
-  for (int32_t j = 0; j < kLookAheadForms; ++j) offset[j] = forms[j];
-  auto countsAt = [&](int32_t x) {
-    return Counts{base.a + index.prefix[0][x], base.c + index.prefix[1][x],
-                  base.t + index.prefix[2][x], base.b + index.prefix[3][x]};
+  if (index.lastPos == pos && index.lastCurrent == static_cast<int32_t>(current)) {
+    return static_cast<Encodation>(index.lastAnswer);
+  }
+  auto answer = [&](Encodation e) {
+    index.lastPos = pos;
+    index.lastCurrent = static_cast<int32_t>(current);
+    index.lastAnswer = static_cast<int32_t>(e);
+    return e;
   };
+  // The race's counts at x are base + sums[x]; its forms are offset + forms[x].
+  const Counts start = InitialHundredths(current);
+  const auto& sums = index.sums;
+  const Counts base = {start.a - sums[pos][kSumAscii], start.c - sums[pos][kSumC40],
+                       start.t - sums[pos][kSumC40 + 1], start.b - sums[pos][kSumBase256]};
+  auto countsAt = [&](int32_t x) {
+    return Counts{base.a + sums[x][kSumAscii], base.c + sums[x][kSumC40],
+                  base.t + sums[x][kSumC40 + 1], base.b + sums[x][kSumBase256]};
+  };
+  float offset[kLookAheadLanes];
+  SubtractLanes(offset, kStartForms.forms[static_cast<int32_t>(current)], index.forms[pos]);
 
-  // x counts the bytes consumed: the race has weighed the bytes pos .. x-1.
+  // x counts the bytes consumed: the race has weighed the bytes pos .. x-1 and
+  // tests its rules from x = pos + 5 on. The positions it has passed,
+  // [windowStart, x), and their extremes become the window for the next race.
+  const int32_t firstTested = pos + 5;
+  int32_t windowStart = firstTested;
+  int32_t covered = firstTested;
+  float window[2 * kLookAheadLanes];
+  ClearExtremes(window);
+  if (index.windowValid && index.windowStart <= firstTested && firstTested <= index.windowEnd) {
+    const uint32_t possible =
+        PossibleRules(index.windowExtremes, index.windowExtremes + kLookAheadLanes, offset);
+    if (possible == 0) {
+      // No rule anywhere in the window: race on behind it.
+      windowStart = index.windowStart;
+      covered = index.windowEnd + 1;
+      for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) window[j] = index.windowExtremes[j];
+    } else {
+      // Only one rule is possible in the window and it holds at its end, with no
+      // tie: the race ends with that rule, there or before.
+      uint32_t certain;
+      const uint32_t atEnd = RulesAt(index.forms[index.windowEnd], offset, certain);
+      const uint32_t first = atEnd & (0u - atEnd);
+      if ((certain & first) != 0 && (possible & ~first) == 0) return answer(RuleAnswer(first));
+    }
+  }
   int32_t x = pos + direct + 1;
-  // The stretch skipped from the start, kept for the next race. It may begin
-  // before this race's start: a wider stretch that allows no rule is still free.
-  int32_t freeStart = x;
-  int32_t free[2 * kLookAheadLanes];
-  for (int32_t j = 0; j < kLookAheadLanes; ++j) {
-    free[j] = j < kLookAheadForms ? INT32_MIN : 0;
-    free[kLookAheadLanes + j] = j < kLookAheadForms ? INT32_MAX : 0;
-  }
-  if (index.freeValid && index.freeStart <= x && x < index.freeEnd &&
-      !RulePossible(index.freeExtremes, index.freeExtremes + kLookAheadLanes, offset)) {
-    freeStart = index.freeStart;
-    for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) free[j] = index.freeExtremes[j];
-    x = index.freeEnd;
-  }
-  bool extending = true;
-  auto keepFree = [&](int32_t end) {
-    if (!extending) return;
-    extending = false;
-    index.freeValid = 1;
-    index.freeStart = freeStart;
-    index.freeEnd = end < length + 1 ? end : length + 1;
-    for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) index.freeExtremes[j] = free[j];
+  for (int32_t y = covered; y < x; ++y) Widen(window, index.forms[y], index.forms[y]);
+  if (covered > x) x = covered;
+  auto keepWindow = [&](int32_t end) {
+    index.windowValid = 1;
+    index.windowStart = windowStart;
+    index.windowEnd = end;
+    for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) index.windowExtremes[j] = window[j];
   };
 
   while (x <= length) {
@@ -559,35 +673,39 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
     for (int32_t level = kLookAheadLevels - 1; level >= 0; --level) {
       const int32_t shift = kBlockShift[level];
       if ((x & ((1 << shift) - 1)) != 0) continue;
-      const int32_t* ext = index.extremes[level][x >> shift];
-      if (!RulePossible(ext, ext + kLookAheadLanes, offset)) {
-        if (extending) Widen(free, ext, ext + kLookAheadLanes);
+      const float* ext = index.extremes[level][x >> shift];
+      if (PossibleRules(ext, ext + kLookAheadLanes, offset) == 0) {
+        Widen(window, ext, ext + kLookAheadLanes);
         x += 1 << shift;
         skipped = true;
         break;
       }
     }
     if (skipped) continue;
-    if (!RulePossible(index.forms[x], index.forms[x], offset)) {
-      if (extending) Widen(free, index.forms[x], index.forms[x]);
-      ++x;
-      continue;
-    }
-    keepFree(x);
-    bool tie = false;
-    const Counts at = countsAt(x);
-    if (RaceStep(at, result, tie)) {
-      if (!tie) return result;
-      // Only the rounded double sums decide; if no rule holds after all, race on.
-      if (RaceRulesHold(ExactCounts(state, current, pos, x, at), result)) return result;
+    Widen(window, index.forms[x], index.forms[x]);
+    uint32_t certain;
+    const uint32_t rules = RulesAt(index.forms[x], offset, certain);
+    if (rules != 0) {
+      // The first rule that holds or ties; at a tie only the rounded double sums
+      // decide, and if no rule holds after all the race goes on.
+      const uint32_t first = rules & (0u - rules);
+      if ((certain & first) != 0) {
+        result = RuleAnswer(first);
+      } else if (!RaceRulesHold(ExactCounts(state, current, pos, x, countsAt(x)), result)) {
+        ++x;
+        continue;
+      }
+      keepWindow(x);
+      return answer(result);
     }
     ++x;
   }
-  keepFree(length + 1);
+  // A skipped block may reach past the end; the window stops at the last position.
+  keepWindow(length);
   bool tie = false;
   const Counts last = countsAt(length);
   result = EndRules(last, tie);
-  return tie ? EndRulesDouble(ExactCounts(state, current, pos, length, last)) : result;
+  return answer(tie ? EndRulesDouble(ExactCounts(state, current, pos, length, last)) : result);
 }
 
 Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos) {

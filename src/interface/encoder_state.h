@@ -46,22 +46,32 @@ constexpr int32_t kFontGridCapacity = kMaxFontRows * kMaxSymbolSide;
 constexpr int32_t kLookAheadLevels = 5;  // blocks of 4, 16, 64, 256 and 1024 positions
 constexpr int32_t kLookAheadBlocks = kMessageCapacity / 4 + 1;
 constexpr int32_t kLookAheadForms = 6;  // pairwise differences of the four counts
-constexpr int32_t kLookAheadLanes = 8;  // the forms padded with zeros to two vectors of four
+constexpr int32_t kLookAheadLanes = 8;  // the forms padded to two vectors of four
+// Per position: the ASCII, C40, Text and Base256 costs before it; the letters
+// before it (C40 and Text costs differ only there); the bytes costing 1.33 in C40
+// and in Text; the bytes costing 2.66 (in both).
+constexpr int32_t kLookAheadSums = 8;
 struct LookAheadIndex {
   int32_t active;  // set while an automatic encodation runs over this message
   int32_t built;   // the sums below describe the current message
-  int32_t prefix[4][kMessageCapacity + 1];  // ASCII, C40, Text, Base256 cost before position x
-  int32_t forms[kMessageCapacity + 1][kLookAheadLanes];  // the forms of the sums before x
-  int32_t extremes[kLookAheadLevels][kLookAheadBlocks][2 * kLookAheadLanes];  // max, then min
-  // The stretch [freeStart, freeEnd) of positions that the last race skipped in
-  // one go, with its extremes: a later race whose offsets allow no rule there
-  // skips it whole.
-  int32_t freeValid;
-  int32_t freeStart;
-  int32_t freeEnd;
-  int32_t freeExtremes[2 * kLookAheadLanes];
-  int32_t dearBytes[2][2][kMessageCapacity + 1];  // C40, Text: bytes costing 1.33, 2.66 before x
-  int32_t letters[kMessageCapacity + 1];          // letters (C40 and Text costs differ) before x
+  int32_t sums[kMessageCapacity + 1][kLookAheadSums];  // of the bytes before position x
+  // The forms of the cost sums before x. They are integers below 2^24 in
+  // magnitude, held in floats (exactly) for packed min and max.
+  float forms[kMessageCapacity + 1][kLookAheadLanes];
+  float extremes[kLookAheadLevels][kLookAheadBlocks][2 * kLookAheadLanes];  // max, then min
+  // The positions [windowStart, windowEnd] that the last long race weighed, with
+  // the extremes of their forms. A later race that tests them all sees no rule
+  // there that the extremes do not allow: when they allow none, it goes on behind
+  // the window; when they allow only the rule that holds for it at windowEnd,
+  // that rule is its answer.
+  int32_t windowValid;
+  int32_t windowStart;
+  int32_t windowEnd;
+  float windowExtremes[2 * kLookAheadLanes];
+  // The last answer of the indexed race, for the same question asked again.
+  int32_t lastPos;
+  int32_t lastCurrent;
+  int32_t lastAnswer;
 };
 
 struct EncoderState {
