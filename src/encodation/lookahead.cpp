@@ -339,6 +339,28 @@ void BuildIndex(EncoderState& state) {
   index.built = 1;
 }
 
+// The extremes of the forms at the positions first .. last, from the fewest
+// blocks that cover them.
+void RangeExtremes(const LookAheadIndex& index, int32_t first, int32_t last, float* into) {
+  ClearExtremes(into);
+  int32_t x = first;
+  while (x <= last) {
+    int32_t level = kLookAheadLevels - 1;
+    for (; level >= 0; --level) {
+      const int32_t shift = kBlockShift[level];
+      if ((x & ((1 << shift) - 1)) == 0 && x + (1 << shift) - 1 <= last) break;
+    }
+    if (level < 0) {
+      Widen(into, index.forms[x], index.forms[x]);
+      ++x;
+      continue;
+    }
+    const float* ext = index.extremes[level][x >> kBlockShift[level]];
+    Widen(into, ext, ext + kLookAheadLanes);
+    x += 1 << kBlockShift[level];
+  }
+}
+
 // Which race rules could hold, or tie, where the forms lie between given
 // extremes (a block) or at given values (one position), shifted by the race's
 // offsets. Bits 0-5 say form j can reach +1.00, bits 6-11 that it can reach -1.00
@@ -642,20 +664,27 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   float window[2 * kLookAheadLanes];
   ClearExtremes(window);
   if (index.windowValid && index.windowStart <= firstTested && firstTested <= index.windowEnd) {
-    const uint32_t possible =
-        PossibleRules(index.windowExtremes, index.windowExtremes + kLookAheadLanes, offset);
-    if (possible == 0) {
-      // No rule anywhere in the window: race on behind it.
-      windowStart = index.windowStart;
-      covered = index.windowEnd + 1;
-      for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) window[j] = index.windowExtremes[j];
-    } else {
+    uint32_t certain;
+    const uint32_t atEnd = RulesAt(index.forms[index.windowEnd], offset, certain);
+    const uint32_t first = atEnd & (0u - atEnd);
+    // The window may begin before this race's first tested position; when that
+    // part is in the way, the window is narrowed to the positions tested.
+    for (;;) {
+      const uint32_t possible =
+          PossibleRules(index.windowExtremes, index.windowExtremes + kLookAheadLanes, offset);
+      if (possible == 0) {
+        // No rule anywhere in the window: race on behind it.
+        windowStart = index.windowStart;
+        covered = index.windowEnd + 1;
+        for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) window[j] = index.windowExtremes[j];
+        break;
+      }
       // Only one rule is possible in the window and it holds at its end, with no
       // tie: the race ends with that rule, there or before.
-      uint32_t certain;
-      const uint32_t atEnd = RulesAt(index.forms[index.windowEnd], offset, certain);
-      const uint32_t first = atEnd & (0u - atEnd);
       if ((certain & first) != 0 && (possible & ~first) == 0) return answer(RuleAnswer(first));
+      if (index.windowStart == firstTested) break;
+      index.windowStart = firstTested;
+      RangeExtremes(index, firstTested, index.windowEnd, index.windowExtremes);
     }
   }
   int32_t x = pos + direct + 1;

@@ -1,4 +1,4 @@
-// Argument normalisation and the getters, over an explicit encoder state.
+// Argument normalisation over an explicit encoder state.
 #include "interface/api.h"
 
 #include <cstring>
@@ -23,17 +23,6 @@ int32_t EncodeMessage(EncoderState& state, const char* message, int16_t encodati
   state.requestedSize = (sizeValue >= 1 && sizeValue <= 30) ? sizeValue - 1 : -1;
   state.processTilde = (tilde == -1) ? 1 : 0;
   return EncodeSymbol(state);
-}
-
-int32_t GetRows(const EncoderState& state) { return state.fontRows & 4095; }
-
-int32_t GetCols(const EncoderState& state) { return state.fontCols & 4095; }
-
-int16_t GetCharAt(const EncoderState& state, int16_t row, int16_t col) {
-  const int32_t r = static_cast<uint16_t>(row);
-  const int32_t c = static_cast<uint16_t>(col);
-  if (r >= state.fontRows || c >= state.fontCols) return 0;
-  return static_cast<int16_t>(static_cast<unsigned char>(state.fontGrid[r * state.fontCols + c]));
 }
 
 }  // namespace dmfont

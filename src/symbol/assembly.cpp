@@ -3,10 +3,10 @@
 // entry becomes the data module inside its region.
 //
 // Like the placement, the layout depends only on the symbol size, so for each of
-// the 30 sizes a module plan is computed at compile time: for every module, in
-// the column-major order of the module matrix, the stream bit it shows (or a
-// constant for the borders and the fixed corner). An encode then fills the
-// symbol in one sequential pass.
+// the 30 sizes a scatter plan is computed at compile time: for every bit of the
+// codeword stream, the module that shows it, and the fixed corner modules. An
+// encode draws the borders and then writes each codeword's bits straight to
+// their modules.
 //
 // Invariants: no heap, no recursion; only modules inside the symbol are written.
 #include "symbol/assembly.h"
@@ -17,59 +17,50 @@
 namespace dmfont {
 namespace {
 
-// A plan entry is (stream index << 3) | (bit number - 1); borders and the fixed
-// corner refer to two constant cells behind the longest stream, read at bit 8.
-constexpr int32_t kLongestStream = 2178;
-constexpr int32_t kLightCell = kLongestStream;
-constexpr int32_t kDarkCell = kLongestStream + 1;
-constexpr uint16_t kLightEntry = (kLightCell << 3) | 7;
-constexpr uint16_t kDarkEntry = (kDarkCell << 3) | 7;
+// For every size, where each stream bit goes: entry 8 * i + (t - 1) is the
+// module (column * kMaxSymbolSide + row) that shows bit t of codeword i + 1;
+// plus the fixed corner modules that some sizes leave over, with their values.
+constexpr int32_t kMaxFixedModules = 4;
 
-struct ModulePlans {
-  int32_t offset[kSymbolSizeCount];
-  uint16_t entries[TotalArea(&SymbolSpec::rows, &SymbolSpec::cols)];
+struct FixedModule {
+  uint16_t module;
+  int16_t value;
 };
 
-// The value DrawRegionPattern leaves at (x, y) within a region of w x h modules,
-// or -1 inside the region.
-constexpr int32_t BorderModule(int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (x == 0) return 1;
-  if (x == w - 1) return y % 2;
-  if (y == 0) return x % 2 == 0 ? 1 : 0;
-  if (y == h - 1) return 1;
-  return -1;
-}
+struct ScatterPlans {
+  int32_t offset[kSymbolSizeCount];
+  int32_t fixedCount[kSymbolSizeCount];
+  FixedModule fixed[kSymbolSizeCount][kMaxFixedModules];
+  uint16_t modules[TotalArea(&SymbolSpec::mapRows, &SymbolSpec::mapCols)];
+};
 
-constexpr ModulePlans MakeModulePlans() {
-  ModulePlans plans{};
+constexpr ScatterPlans MakeScatterPlans() {
+  ScatterPlans plans{};
   int16_t mapping[kMaxMapSide * kMaxMapSide] = {};
   int32_t offset = 0;
   for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
     const SymbolSpec& spec = SymbolSizeTable[s];
     placement::Placer(mapping, spec.mapRows, spec.mapCols).Run();
-    const int32_t w = spec.regionDataCols + 2;
-    const int32_t h = spec.regionDataRows + 2;
     plans.offset[s] = offset;
-    for (int32_t x = 0; x < spec.cols; ++x) {
-      for (int32_t y = 0; y < spec.rows; ++y) {
-        const int32_t border = BorderModule(x % w, y % h, w, h);
-        int32_t v = border;
-        if (border < 0) {
-          const int32_t r = (y / h) * spec.regionDataRows + (y % h) - 1;
-          const int32_t q = (x / w) * spec.regionDataCols + (x % w) - 1;
-          v = mapping[r * spec.mapCols + q];
+    for (int32_t r = 0; r < spec.mapRows; ++r) {
+      for (int32_t q = 0; q < spec.mapCols; ++q) {
+        const int32_t v = mapping[r * spec.mapCols + q];
+        const int32_t row = r + 1 + 2 * (r / spec.regionDataRows);
+        const int32_t col = q + 1 + 2 * (q / spec.regionDataCols);
+        const uint16_t module = static_cast<uint16_t>(col * kMaxSymbolSide + row);
+        if (v >= 10) {
+          plans.modules[offset + (v / 10 - 1) * 8 + (v % 10 - 1)] = module;
+        } else {
+          plans.fixed[s][plans.fixedCount[s]++] = {module, static_cast<int16_t>(v)};
         }
-        uint16_t entry = v == 0 ? kLightEntry : kDarkEntry;
-        if (v >= 10) entry = static_cast<uint16_t>(((v / 10 - 1) << 3) | (v % 10 - 1));
-        plans.entries[offset + x * spec.rows + y] = entry;
       }
     }
-    offset += spec.rows * spec.cols;
+    offset += spec.mapRows * spec.mapCols;
   }
   return plans;
 }
 
-constexpr ModulePlans kModulePlans = MakeModulePlans();
+constexpr ScatterPlans kScatterPlans = MakeScatterPlans();
 
 int32_t SizeIndex(const SymbolSpec& spec) {
   for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
@@ -84,8 +75,8 @@ int32_t SizeIndex(const SymbolSpec& spec) {
   return -1;
 }
 
-// Any other layout: borders, placement and copy step by step.
-void AssembleGeneric(EncoderState& state) {
+// The borders of every data region.
+void DrawRegions(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t w = spec.regionDataCols + 2;
   const int32_t h = spec.regionDataRows + 2;
@@ -98,6 +89,12 @@ void AssembleGeneric(EncoderState& state) {
       for (int32_t j = 0; j < g; ++j) DrawRegionPattern(state, i * w, j * h, w, h);
     }
   }
+}
+
+// Any other layout: borders, placement and copy step by step.
+void AssembleGeneric(EncoderState& state) {
+  const SymbolSpec& spec = state.symbol;
+  DrawRegions(state);
   PlaceCodewords(state);
   for (int32_t r = 0; r < spec.mapRows; ++r) {
     for (int32_t q = 0; q < spec.mapCols; ++q) {
@@ -140,24 +137,20 @@ void AssembleSymbol(EncoderState& state) {
     return;
   }
   PlaceCodewords(state);
+  DrawRegions(state);
 
-  // The stream as bytes, with the two constant cells behind it.
-  uint8_t stream[kLongestStream + 2];
+  // Each codeword's eight bits go straight to their modules: the bit's value
+  // (128 down to 1) when it is set, 0 when it is clear.
+  int16_t* modules = &state.moduleMatrix[0][0];
+  const uint16_t* target = kScatterPlans.modules + kScatterPlans.offset[s];
   const int32_t placed = spec.mapRows * spec.mapCols / 8;
-  for (int32_t i = 0; i < placed; ++i) stream[i] = static_cast<uint8_t>(state.codewords[i]);
-  stream[kLightCell] = 0;
-  stream[kDarkCell] = 0xFF;
-
-  // Bit number 1 to 8 (entry low bits 0 to 7) selects 128 down to 1.
-  constexpr uint8_t kBitValue[8] = {128, 64, 32, 16, 8, 4, 2, 1};
-  const uint16_t* entry = kModulePlans.entries + kModulePlans.offset[s];
-  for (int32_t x = 0; x < spec.cols; ++x) {
-    int16_t* column = state.moduleMatrix[x];
-    for (int32_t y = 0; y < spec.rows; ++y) {
-      const uint32_t e = entry[y];
-      column[y] = static_cast<int16_t>(stream[e >> 3] & kBitValue[e & 7]);
-    }
-    entry += spec.rows;
+  for (int32_t i = 0; i < placed; ++i, target += 8) {
+    const int32_t codeword = state.codewords[i] & 0xFF;
+    for (int32_t k = 0; k < 8; ++k)
+      modules[target[k]] = static_cast<int16_t>(codeword & (128 >> k));
+  }
+  for (int32_t f = 0; f < kScatterPlans.fixedCount[s]; ++f) {
+    modules[kScatterPlans.fixed[s][f].module] = kScatterPlans.fixed[s][f].value;
   }
 }
 

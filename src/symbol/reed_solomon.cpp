@@ -264,8 +264,10 @@ void AddErrorCorrection(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t blockCount = spec.blockCount;
   // Data codeword l goes to block l mod B, position l div B.
-  for (int32_t l = 0; l < spec.dataCodewords; ++l) {
-    state.blocks[l % blockCount][l / blockCount] = state.codewords[l];
+  for (int32_t l = 0, p = 0; l < spec.dataCodewords; ++p) {
+    for (int32_t b = 0; b < blockCount && l < spec.dataCodewords; ++b, ++l) {
+      state.blocks[b][p] = state.codewords[l];
+    }
   }
   for (int32_t b = 0; b < blockCount; ++b) {
     int32_t dataCount = spec.dataPerBlock;
