@@ -242,10 +242,20 @@ inline void SubtractLanes(float* out, const float* x, const float* y) {
 constexpr float kInfinity = __builtin_huge_valf();
 
 inline void ClearExtremes(float* into) {
+#if defined(__SSE2__)
+  // Packed stores: the extremes are read back packed, and a packed load of
+  // scalar stores would stall.
+  const __m128 low = _mm_set1_ps(-kInfinity), high = _mm_set1_ps(kInfinity);
+  _mm_storeu_ps(into, low);
+  _mm_storeu_ps(into + 4, low);
+  _mm_storeu_ps(into + kLookAheadLanes, high);
+  _mm_storeu_ps(into + kLookAheadLanes + 4, high);
+#else
   for (int32_t j = 0; j < kLookAheadLanes; ++j) {
     into[j] = -kInfinity;
     into[kLookAheadLanes + j] = kInfinity;
   }
+#endif
 }
 
 // Widens the extremes `into` by those of a block (or of one position).
@@ -334,7 +344,9 @@ void BuildIndex(EncoderState& state) {
 #endif
     }
   }
-  index.windowValid = 0;
+  index.windowEnd = -1;
+  index.headRun = -1;
+  index.bodyEnd = -1;
   index.lastPos = -1;
   index.built = 1;
 }
@@ -342,23 +354,79 @@ void BuildIndex(EncoderState& state) {
 // The extremes of the forms at the positions first .. last, from the fewest
 // blocks that cover them.
 void RangeExtremes(const LookAheadIndex& index, int32_t first, int32_t last, float* into) {
+  // The highs and lows of each block or position covered, in turn.
+  auto each = [&](auto&& widen) {
+    int32_t x = first;
+    while (x <= last) {
+      int32_t level = kLookAheadLevels - 1;
+      for (; level >= 0; --level) {
+        const int32_t shift = kBlockShift[level];
+        if ((x & ((1 << shift) - 1)) == 0 && x + (1 << shift) - 1 <= last) break;
+      }
+      if (level < 0) {
+        widen(index.forms[x], index.forms[x]);
+        ++x;
+        continue;
+      }
+      const float* ext = index.extremes[level][x >> kBlockShift[level]];
+      widen(ext, ext + kLookAheadLanes);
+      x += 1 << kBlockShift[level];
+    }
+  };
+#if defined(__SSE2__)
+  __m128 high0 = _mm_set1_ps(-kInfinity), high1 = high0;
+  __m128 low0 = _mm_set1_ps(kInfinity), low1 = low0;
+  each([&](const float* highs, const float* lows) {
+    high0 = _mm_max_ps(high0, _mm_loadu_ps(highs));
+    high1 = _mm_max_ps(high1, _mm_loadu_ps(highs + 4));
+    low0 = _mm_min_ps(low0, _mm_loadu_ps(lows));
+    low1 = _mm_min_ps(low1, _mm_loadu_ps(lows + 4));
+  });
+  _mm_storeu_ps(into, high0);
+  _mm_storeu_ps(into + 4, high1);
+  _mm_storeu_ps(into + kLookAheadLanes, low0);
+  _mm_storeu_ps(into + kLookAheadLanes + 4, low1);
+#else
   ClearExtremes(into);
-  int32_t x = first;
-  while (x <= last) {
-    int32_t level = kLookAheadLevels - 1;
-    for (; level >= 0; --level) {
-      const int32_t shift = kBlockShift[level];
-      if ((x & ((1 << shift) - 1)) == 0 && x + (1 << shift) - 1 <= last) break;
+  each([&](const float* highs, const float* lows) { Widen(into, highs, lows); });
+#endif
+}
+
+// The extremes of the forms at the positions first .. end (end at least first):
+// those from first to the end of its run of 64, kept for every position of the
+// run, and those of the body behind, kept for one window end.
+constexpr int32_t kRun = 64;
+
+const float* TestedExtremes(LookAheadIndex& index, int32_t length, int32_t first, int32_t end,
+                            float* into) {
+  const int32_t run = first / kRun;
+  if (index.headRun != run) {
+    // The run's suffix extremes, from its last position back.
+    index.headRun = run;
+    const int32_t runFirst = run * kRun;
+    const int32_t runLast = runFirst + kRun - 1 < length ? runFirst + kRun - 1 : length;
+    float* next = index.headExtremes[runLast - runFirst];
+    for (int32_t j = 0; j < kLookAheadLanes; ++j) {
+      next[j] = next[kLookAheadLanes + j] = index.forms[runLast][j];
     }
-    if (level < 0) {
-      Widen(into, index.forms[x], index.forms[x]);
-      ++x;
-      continue;
+    for (int32_t x = runLast - 1; x >= runFirst; --x) {
+      float* ext = index.headExtremes[x - runFirst];
+      std::memcpy(ext, next, sizeof index.headExtremes[0]);
+      Widen(ext, index.forms[x], index.forms[x]);
+      next = ext;
     }
-    const float* ext = index.extremes[level][x >> kBlockShift[level]];
-    Widen(into, ext, ext + kLookAheadLanes);
-    x += 1 << kBlockShift[level];
   }
+  const float* head = index.headExtremes[first - run * kRun];
+  const int32_t bodyStart = (run + 1) * kRun;
+  if (end < bodyStart) return head;  // the run reaches past end: a wider set is safe
+  if (index.bodyStart != bodyStart || index.bodyEnd != end) {
+    index.bodyStart = bodyStart;
+    index.bodyEnd = end;
+    RangeExtremes(index, bodyStart, end, index.bodyExtremes);
+  }
+  std::memcpy(into, head, sizeof index.headExtremes[0]);
+  Widen(into, index.bodyExtremes, index.bodyExtremes + kLookAheadLanes);
+  return into;
 }
 
 // Which race rules could hold, or tie, where the forms lie between given
@@ -656,46 +724,26 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   SubtractLanes(offset, kStartForms.forms[static_cast<int32_t>(current)], index.forms[pos]);
 
   // x counts the bytes consumed: the race has weighed the bytes pos .. x-1 and
-  // tests its rules from x = pos + 5 on. The positions it has passed,
-  // [windowStart, x), and their extremes become the window for the next race.
+  // tests its rules from x = pos + 5 on.
   const int32_t firstTested = pos + 5;
-  int32_t windowStart = firstTested;
-  int32_t covered = firstTested;
-  float window[2 * kLookAheadLanes];
-  ClearExtremes(window);
-  if (index.windowValid && index.windowStart <= firstTested && firstTested <= index.windowEnd) {
+  int32_t x = pos + direct + 1;
+  const int32_t end = index.windowEnd;
+  if (firstTested <= end) {
+    // Where the last long race ended: when the extremes of the positions up to
+    // there allow no rule, this race goes on behind; when they allow only the
+    // rule that holds there, with no tie, this race ends with it, there or before.
+    float extremes[2 * kLookAheadLanes];
+    const float* tested = TestedExtremes(index, length, firstTested, end, extremes);
+    const uint32_t possible = PossibleRules(tested, tested + kLookAheadLanes, offset);
     uint32_t certain;
-    const uint32_t atEnd = RulesAt(index.forms[index.windowEnd], offset, certain);
+    const uint32_t atEnd = RulesAt(index.forms[end], offset, certain);
     const uint32_t first = atEnd & (0u - atEnd);
-    // The window may begin before this race's first tested position; when that
-    // part is in the way, the window is narrowed to the positions tested.
-    for (;;) {
-      const uint32_t possible =
-          PossibleRules(index.windowExtremes, index.windowExtremes + kLookAheadLanes, offset);
-      if (possible == 0) {
-        // No rule anywhere in the window: race on behind it.
-        windowStart = index.windowStart;
-        covered = index.windowEnd + 1;
-        for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) window[j] = index.windowExtremes[j];
-        break;
-      }
-      // Only one rule is possible in the window and it holds at its end, with no
-      // tie: the race ends with that rule, there or before.
-      if ((certain & first) != 0 && (possible & ~first) == 0) return answer(RuleAnswer(first));
-      if (index.windowStart == firstTested) break;
-      index.windowStart = firstTested;
-      RangeExtremes(index, firstTested, index.windowEnd, index.windowExtremes);
+    if (possible == 0) {
+      if (end + 1 > x) x = end + 1;
+    } else if ((certain & first) != 0 && (possible & ~first) == 0) {
+      return answer(RuleAnswer(first));
     }
   }
-  int32_t x = pos + direct + 1;
-  for (int32_t y = covered; y < x; ++y) Widen(window, index.forms[y], index.forms[y]);
-  if (covered > x) x = covered;
-  auto keepWindow = [&](int32_t end) {
-    index.windowValid = 1;
-    index.windowStart = windowStart;
-    index.windowEnd = end;
-    for (int32_t j = 0; j < 2 * kLookAheadLanes; ++j) index.windowExtremes[j] = window[j];
-  };
 
   while (x <= length) {
     bool skipped = false;
@@ -704,14 +752,12 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
       if ((x & ((1 << shift) - 1)) != 0) continue;
       const float* ext = index.extremes[level][x >> shift];
       if (PossibleRules(ext, ext + kLookAheadLanes, offset) == 0) {
-        Widen(window, ext, ext + kLookAheadLanes);
         x += 1 << shift;
         skipped = true;
         break;
       }
     }
     if (skipped) continue;
-    Widen(window, index.forms[x], index.forms[x]);
     uint32_t certain;
     const uint32_t rules = RulesAt(index.forms[x], offset, certain);
     if (rules != 0) {
@@ -724,13 +770,12 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
         ++x;
         continue;
       }
-      keepWindow(x);
+      index.windowEnd = x;
       return answer(result);
     }
     ++x;
   }
-  // A skipped block may reach past the end; the window stops at the last position.
-  keepWindow(length);
+  index.windowEnd = length;
   bool tie = false;
   const Counts last = countsAt(length);
   result = EndRules(last, tie);

@@ -59,15 +59,18 @@ struct LookAheadIndex {
   // magnitude, held in floats (exactly) for packed min and max.
   float forms[kMessageCapacity + 1][kLookAheadLanes];
   float extremes[kLookAheadLevels][kLookAheadBlocks][2 * kLookAheadLanes];  // max, then min
-  // The positions [windowStart, windowEnd] that the last long race weighed, with
-  // the extremes of their forms. A later race that tests them all sees no rule
-  // there that the extremes do not allow: when they allow none, it goes on behind
-  // the window; when they allow only the rule that holds for it at windowEnd,
-  // that rule is its answer.
-  int32_t windowValid;
-  int32_t windowStart;
+  // Where the last indexed race ended (-1 before the first). A later race that
+  // tests every position up to there sees no rule there that the extremes of
+  // those positions do not allow: when they allow none, it goes on behind; when
+  // they allow only the rule that holds for it at windowEnd, that rule is its
+  // answer. The extremes come from a run of 64 positions, kept as the suffix
+  // extremes of each of its positions, and the body of whole blocks behind it.
   int32_t windowEnd;
-  float windowExtremes[2 * kLookAheadLanes];
+  int32_t headRun;  // the run of 64 positions whose suffix extremes are kept
+  float headExtremes[64][2 * kLookAheadLanes];
+  int32_t bodyStart;  // the body [bodyStart, bodyEnd] (bodyEnd -1 when there is none)
+  int32_t bodyEnd;
+  float bodyExtremes[2 * kLookAheadLanes];
   // The last answer of the indexed race, for the same question asked again.
   int32_t lastPos;
   int32_t lastCurrent;
