@@ -345,6 +345,7 @@ void BuildIndex(EncoderState& state) {
     }
   }
   index.windowEnd = -1;
+  index.boxValid = 0;
   index.headRun = -1;
   index.bodyEnd = -1;
   index.lastPos = -1;
@@ -689,6 +690,105 @@ DoubleCounts ExactCounts(const EncoderState& state, Encodation current, int32_t 
   return counts;
 }
 
+// Whether every form lies strictly inside the box.
+inline bool InsideBox(const float* form, const float* low, const float* high) {
+#if defined(__SSE2__)
+  const __m128 f0 = _mm_loadu_ps(form), f1 = _mm_loadu_ps(form + 4);
+  const __m128 inside0 =
+      _mm_and_ps(_mm_cmpgt_ps(f0, _mm_loadu_ps(low)), _mm_cmplt_ps(f0, _mm_loadu_ps(high)));
+  const __m128 inside1 =
+      _mm_and_ps(_mm_cmpgt_ps(f1, _mm_loadu_ps(low + 4)), _mm_cmplt_ps(f1, _mm_loadu_ps(high + 4)));
+  return _mm_movemask_ps(_mm_and_ps(inside0, inside1)) == 15;
+#else
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) {
+    if (!(form[j] > low[j] && form[j] < high[j])) return false;
+  }
+  return true;
+#endif
+}
+
+// After a race from pos took its answer from the window: the box of forms at a
+// later start (with the same encodation in force) inside which the answer is
+// the same. Each form j of the race from a start q is start_j - forms[q]_j plus
+// forms[x]_j, so keeping the outcome of one comparison bounds forms[q]_j on one
+// side. Kept are, for each rule the window excluded, the comparison with the
+// most room that excluded it (a form that could not reach +-1.00 still cannot),
+// and those that made the answer certain at the window's end (a form past
+// +-1.00 stays past). The positions a later start tests are among those of pos,
+// and the rule table is monotone, so inside the box nothing else can happen.
+void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const float* tested,
+             const float* offset, Encodation answer) {
+  const float* start = kStartForms.forms[static_cast<int32_t>(current)];
+  const float* atEnd = index.forms[index.windowEnd];
+  float* low = index.boxLow;
+  float* high = index.boxHigh;
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) {
+    low[j] = -kInfinity;
+    high[j] = kInfinity;
+  }
+  // Comparison c < 6 is "form c reaches +1.00", c >= 6 "form c - 6 reaches -1.00".
+  auto room = [&](int32_t c) {
+    return c < 6 ? kReach - (offset[c] + tested[c])
+                 : offset[c - 6] + tested[kLookAheadLanes + c - 6] + kReach;
+  };
+  auto keepExcluded = [&](int32_t c) {
+    if (c < 6) {
+      const float bound = start[c] + tested[c] - kReach;
+      low[c] = bound > low[c] ? bound : low[c];
+    } else {
+      const float bound = start[c - 6] + tested[kLookAheadLanes + c - 6] + kReach;
+      high[c - 6] = bound < high[c - 6] ? bound : high[c - 6];
+    }
+  };
+  auto keepRoomiest = [&](const int32_t(&choices)[3], int32_t count) {
+    int32_t best = choices[0];
+    for (int32_t k = 1; k < count; ++k) best = room(choices[k]) > room(best) ? choices[k] : best;
+    keepExcluded(best);
+  };
+  auto keepCertain = [&](int32_t c) {
+    if (c < 6) {
+      const float bound = start[c] + atEnd[c] - kReach;
+      high[c] = bound < high[c] ? bound : high[c];
+    } else {
+      const float bound = start[c - 6] + atEnd[c - 6] + kReach;
+      low[c - 6] = bound > low[c - 6] ? bound : low[c - 6];
+    }
+  };
+  // The comparisons of each rule, as RulesAllowed reads them.
+  constexpr int32_t kAscii[3] = {0, 1, 2}, kText[3] = {7, 5, 9}, kC40[3] = {6, 11, 10};
+  constexpr int32_t kBase256Pair[3] = {3, 4, 0}, kBase256Alone = 8;
+  if (answer != Encodation::Ascii) keepRoomiest(kAscii, 3);
+  if (answer != Encodation::Base256) {
+    keepExcluded(kBase256Alone);
+    keepRoomiest(kBase256Pair, 2);
+  }
+  if (answer != Encodation::Text) keepRoomiest(kText, 3);
+  if (answer != Encodation::C40) keepRoomiest(kC40, 3);
+  switch (answer) {
+    case Encodation::Ascii:
+      for (int32_t c : kAscii) keepCertain(c);
+      break;
+    case Encodation::Text:
+      for (int32_t c : kText) keepCertain(c);
+      break;
+    case Encodation::C40:
+      for (int32_t c : kC40) keepCertain(c);
+      break;
+    default:
+      if (offset[2] + atEnd[2] < -kReach) {
+        keepCertain(kBase256Alone);
+      } else {
+        keepCertain(3);
+        keepCertain(4);
+      }
+      break;
+  }
+  index.boxValid = 1;
+  index.boxCurrent = static_cast<int32_t>(current);
+  index.boxFrom = pos;
+  index.boxAnswer = static_cast<int32_t>(answer);
+}
+
 }  // namespace
 
 Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos) {
@@ -696,14 +796,20 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   const int32_t direct = state.lookAhead.built ? kDirectStepsIndexed : kDirectStepsUnindexed;
   if (!state.lookAhead.active || length - pos <= direct) return LookAhead(state, current, pos);
   // Short races are the common case: the first steps run in doubles directly.
-  DoubleCounts counts = InitialCounts(current);
   Encodation result;
-  if (direct > 4 && RaceDoubles(state, pos, pos + direct, counts, result)) return result;
+  if (direct > 4) {
+    DoubleCounts counts = InitialCounts(current);
+    if (RaceDoubles(state, pos, pos + direct, counts, result)) return result;
+  }
 
   if (!state.lookAhead.built) BuildIndex(state);
   LookAheadIndex& index = state.lookAhead;
   if (index.lastPos == pos && index.lastCurrent == static_cast<int32_t>(current)) {
     return static_cast<Encodation>(index.lastAnswer);
+  }
+  if (index.boxValid && index.boxCurrent == static_cast<int32_t>(current) && index.boxFrom <= pos &&
+      pos + 5 <= index.windowEnd && InsideBox(index.forms[pos], index.boxLow, index.boxHigh)) {
+    return static_cast<Encodation>(index.boxAnswer);
   }
   auto answer = [&](Encodation e) {
     index.lastPos = pos;
@@ -712,13 +818,13 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
     return e;
   };
   // The race's counts at x are base + sums[x]; its forms are offset + forms[x].
-  const Counts start = InitialHundredths(current);
-  const auto& sums = index.sums;
-  const Counts base = {start.a - sums[pos][kSumAscii], start.c - sums[pos][kSumC40],
-                       start.t - sums[pos][kSumC40 + 1], start.b - sums[pos][kSumBase256]};
   auto countsAt = [&](int32_t x) {
-    return Counts{base.a + sums[x][kSumAscii], base.c + sums[x][kSumC40],
-                  base.t + sums[x][kSumC40 + 1], base.b + sums[x][kSumBase256]};
+    const Counts start = InitialHundredths(current);
+    const int32_t* from = index.sums[pos];
+    const int32_t* to = index.sums[x];
+    return Counts{start.a + to[kSumAscii] - from[kSumAscii], start.c + to[kSumC40] - from[kSumC40],
+                  start.t + to[kSumC40 + 1] - from[kSumC40 + 1],
+                  start.b + to[kSumBase256] - from[kSumBase256]};
   };
   float offset[kLookAheadLanes];
   SubtractLanes(offset, kStartForms.forms[static_cast<int32_t>(current)], index.forms[pos]);
@@ -741,6 +847,7 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
     if (possible == 0) {
       if (end + 1 > x) x = end + 1;
     } else if ((certain & first) != 0 && (possible & ~first) == 0) {
+      KeepBox(index, current, pos, tested, offset, RuleAnswer(first));
       return answer(RuleAnswer(first));
     }
   }
@@ -771,11 +878,13 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
         continue;
       }
       index.windowEnd = x;
+      index.boxValid = 0;
       return answer(result);
     }
     ++x;
   }
   index.windowEnd = length;
+  index.boxValid = 0;
   bool tie = false;
   const Counts last = countsAt(length);
   result = EndRules(last, tie);

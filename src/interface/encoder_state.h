@@ -71,6 +71,14 @@ struct LookAheadIndex {
   int32_t bodyStart;  // the body [bodyStart, bodyEnd] (bodyEnd -1 when there is none)
   int32_t bodyEnd;
   float bodyExtremes[2 * kLookAheadLanes];
+  // A box of forms: a race with the encodation boxCurrent in force from a start
+  // at boxFrom or later, whose forms there lie inside, answers boxAnswer.
+  int32_t boxValid;
+  int32_t boxCurrent;
+  int32_t boxFrom;
+  int32_t boxAnswer;
+  float boxLow[kLookAheadLanes];
+  float boxHigh[kLookAheadLanes];
   // The last answer of the indexed race, for the same question asked again.
   int32_t lastPos;
   int32_t lastCurrent;
