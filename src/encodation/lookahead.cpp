@@ -276,19 +276,70 @@ inline void Widen(float* into, const float* highs, const float* lows) {
 #endif
 }
 
+// The extremes of a level's blocks from the (up to) four blocks each below.
+void CombineLevel(LookAheadIndex& index, int32_t level, int32_t length) {
+  const int32_t blocks = (length >> kBlockShift[level]) + 1;
+  const int32_t members = (length >> kBlockShift[level - 1]) + 1;
+  for (int32_t block = 0; block < blocks; ++block) {
+    const int32_t first = block * 4;
+    const int32_t count = members - first < 4 ? members - first : 4;
+    float* ext = index.extremes[level][block];
+    const float* below = index.extremes[level - 1][first];
+#if defined(__SSE2__)
+    __m128 high0 = _mm_loadu_ps(below), high1 = _mm_loadu_ps(below + 4);
+    __m128 low0 = _mm_loadu_ps(below + 8), low1 = _mm_loadu_ps(below + 12);
+    for (int32_t m = 1; m < count; ++m) {
+      below += 2 * kLookAheadLanes;
+      high0 = _mm_max_ps(high0, _mm_loadu_ps(below));
+      high1 = _mm_max_ps(high1, _mm_loadu_ps(below + 4));
+      low0 = _mm_min_ps(low0, _mm_loadu_ps(below + 8));
+      low1 = _mm_min_ps(low1, _mm_loadu_ps(below + 12));
+    }
+    _mm_storeu_ps(ext, high0);
+    _mm_storeu_ps(ext + 4, high1);
+    _mm_storeu_ps(ext + 8, low0);
+    _mm_storeu_ps(ext + 12, low1);
+#else
+    ClearExtremes(ext);
+    for (int32_t m = 0; m < count; ++m, below += 2 * kLookAheadLanes) {
+      Widen(ext, below, below + kLookAheadLanes);
+    }
+#endif
+  }
+}
+
 void BuildIndex(EncoderState& state) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;
   const uint8_t* msg = state.message;
+  // The sums and forms at every position, and the extremes of each block of four
+  // positions (the last block may end at length).
 #if defined(__SSE2__)
-  // The running sums stay in registers.
+  // The running sums and the block's extremes stay in registers.
   __m128i sum0 = _mm_setzero_si128(), sum1 = _mm_setzero_si128();
   __m128 form0 = _mm_setzero_ps(), form1 = _mm_setzero_ps();
+  __m128 high0 = form0, high1 = form1, low0 = form0, low1 = form1;
   for (int32_t x = 0;; ++x) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(index.sums[x]), sum0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(index.sums[x] + 4), sum1);
     _mm_storeu_ps(index.forms[x], form0);
     _mm_storeu_ps(index.forms[x] + 4, form1);
+    if ((x & 3) == 0) {
+      high0 = low0 = form0;
+      high1 = low1 = form1;
+    } else {
+      high0 = _mm_max_ps(high0, form0);
+      high1 = _mm_max_ps(high1, form1);
+      low0 = _mm_min_ps(low0, form0);
+      low1 = _mm_min_ps(low1, form1);
+    }
+    if ((x & 3) == 3 || x == length) {
+      float* ext = index.extremes[0][x >> 2];
+      _mm_storeu_ps(ext, high0);
+      _mm_storeu_ps(ext + 4, high1);
+      _mm_storeu_ps(ext + 8, low0);
+      _mm_storeu_ps(ext + 12, low1);
+    }
     if (x == length) break;
     const int32_t* sumStep = kByteSteps.sums[msg[x]];
     const float* formStep = kByteSteps.forms[msg[x]];
@@ -307,43 +358,13 @@ void BuildIndex(EncoderState& state) {
     }
     AddLanes(index.forms[x + 1], index.forms[x], kByteSteps.forms[b]);
   }
-#endif
-  // Level 0 from the positions, each further level from the four blocks below;
-  // a block's last members may lie past the last position, which is length.
-  for (int32_t level = 0; level < kLookAheadLevels; ++level) {
-    const int32_t blocks = (length >> kBlockShift[level]) + 1;
-    const int32_t members = level == 0 ? length + 1 : (length >> kBlockShift[level - 1]) + 1;
-    for (int32_t block = 0; block < blocks; ++block) {
-      const int32_t first = block * 4;
-      const int32_t count = members - first < 4 ? members - first : 4;
-      // A member's highs and lows: a position's forms serve as both.
-      auto highs = [&](int32_t m) {
-        return level == 0 ? index.forms[first + m] : index.extremes[level - 1][first + m];
-      };
-      auto lows = [&](int32_t m) {
-        return level == 0 ? index.forms[first + m]
-                          : index.extremes[level - 1][first + m] + kLookAheadLanes;
-      };
-      float* ext = index.extremes[level][block];
-#if defined(__SSE2__)
-      __m128 high0 = _mm_loadu_ps(highs(0)), high1 = _mm_loadu_ps(highs(0) + 4);
-      __m128 low0 = _mm_loadu_ps(lows(0)), low1 = _mm_loadu_ps(lows(0) + 4);
-      for (int32_t m = 1; m < count; ++m) {
-        high0 = _mm_max_ps(high0, _mm_loadu_ps(highs(m)));
-        high1 = _mm_max_ps(high1, _mm_loadu_ps(highs(m) + 4));
-        low0 = _mm_min_ps(low0, _mm_loadu_ps(lows(m)));
-        low1 = _mm_min_ps(low1, _mm_loadu_ps(lows(m) + 4));
-      }
-      _mm_storeu_ps(ext, high0);
-      _mm_storeu_ps(ext + 4, high1);
-      _mm_storeu_ps(ext + kLookAheadLanes, low0);
-      _mm_storeu_ps(ext + kLookAheadLanes + 4, low1);
-#else
-      ClearExtremes(ext);
-      for (int32_t m = 0; m < count; ++m) Widen(ext, highs(m), lows(m));
-#endif
-    }
+  for (int32_t x = 0; x <= length; ++x) {
+    float* ext = index.extremes[0][x >> 2];
+    if ((x & 3) == 0) ClearExtremes(ext);
+    Widen(ext, index.forms[x], index.forms[x]);
   }
+#endif
+  for (int32_t level = 1; level < kLookAheadLevels; ++level) CombineLevel(index, level, length);
   index.windowEnd = -1;
   index.boxValid = 0;
   index.headRun = -1;
@@ -406,16 +427,34 @@ const float* TestedExtremes(LookAheadIndex& index, int32_t length, int32_t first
     index.headRun = run;
     const int32_t runFirst = run * kRun;
     const int32_t runLast = runFirst + kRun - 1 < length ? runFirst + kRun - 1 : length;
-    float* next = index.headExtremes[runLast - runFirst];
-    for (int32_t j = 0; j < kLookAheadLanes; ++j) {
-      next[j] = next[kLookAheadLanes + j] = index.forms[runLast][j];
-    }
-    for (int32_t x = runLast - 1; x >= runFirst; --x) {
+#if defined(__SSE2__)
+    __m128 high0 = _mm_set1_ps(-kInfinity), high1 = high0;
+    __m128 low0 = _mm_set1_ps(kInfinity), low1 = low0;
+    for (int32_t x = runLast; x >= runFirst; --x) {
+      const __m128 form0 = _mm_loadu_ps(index.forms[x]), form1 = _mm_loadu_ps(index.forms[x] + 4);
+      high0 = _mm_max_ps(high0, form0);
+      high1 = _mm_max_ps(high1, form1);
+      low0 = _mm_min_ps(low0, form0);
+      low1 = _mm_min_ps(low1, form1);
       float* ext = index.headExtremes[x - runFirst];
-      std::memcpy(ext, next, sizeof index.headExtremes[0]);
+      _mm_storeu_ps(ext, high0);
+      _mm_storeu_ps(ext + 4, high1);
+      _mm_storeu_ps(ext + 8, low0);
+      _mm_storeu_ps(ext + 12, low1);
+    }
+#else
+    float* next = nullptr;
+    for (int32_t x = runLast; x >= runFirst; --x) {
+      float* ext = index.headExtremes[x - runFirst];
+      if (next == nullptr) {
+        ClearExtremes(ext);
+      } else {
+        std::memcpy(ext, next, sizeof index.headExtremes[0]);
+      }
       Widen(ext, index.forms[x], index.forms[x]);
       next = ext;
     }
+#endif
   }
   const float* head = index.headExtremes[first - run * kRun];
   const int32_t bodyStart = (run + 1) * kRun;
@@ -789,28 +828,20 @@ void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const float
   index.boxAnswer = static_cast<int32_t>(answer);
 }
 
-}  // namespace
-
-Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos) {
+// The indexed race itself, from the first question on this message (which
+// builds the index) or past the memos; kept apart so that the memos' path stays
+// short.
+[[gnu::noinline]] Encodation RaceIndexed(EncoderState& state, Encodation current, int32_t pos) {
   const int32_t length = state.messageLength;
   const int32_t direct = state.lookAhead.built ? kDirectStepsIndexed : kDirectStepsUnindexed;
-  if (!state.lookAhead.active || length - pos <= direct) return LookAhead(state, current, pos);
-  // Short races are the common case: the first steps run in doubles directly.
   Encodation result;
-  if (direct > 4) {
+  if (!state.lookAhead.built) {
+    // Until the index exists a race must be long to be worth building it for.
     DoubleCounts counts = InitialCounts(current);
     if (RaceDoubles(state, pos, pos + direct, counts, result)) return result;
+    BuildIndex(state);
   }
-
-  if (!state.lookAhead.built) BuildIndex(state);
   LookAheadIndex& index = state.lookAhead;
-  if (index.lastPos == pos && index.lastCurrent == static_cast<int32_t>(current)) {
-    return static_cast<Encodation>(index.lastAnswer);
-  }
-  if (index.boxValid && index.boxCurrent == static_cast<int32_t>(current) && index.boxFrom <= pos &&
-      pos + 5 <= index.windowEnd && InsideBox(index.forms[pos], index.boxLow, index.boxHigh)) {
-    return static_cast<Encodation>(index.boxAnswer);
-  }
   auto answer = [&](Encodation e) {
     index.lastPos = pos;
     index.lastCurrent = static_cast<int32_t>(current);
@@ -889,6 +920,25 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   const Counts last = countsAt(length);
   result = EndRules(last, tie);
   return answer(tie ? EndRulesDouble(ExactCounts(state, current, pos, length, last)) : result);
+}
+
+}  // namespace
+
+Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos) {
+  const LookAheadIndex& index = state.lookAhead;
+  const int32_t direct = index.built ? kDirectStepsIndexed : kDirectStepsUnindexed;
+  if (!index.active || state.messageLength - pos <= direct) return LookAhead(state, current, pos);
+  if (index.built) {
+    if (index.lastPos == pos && index.lastCurrent == static_cast<int32_t>(current)) {
+      return static_cast<Encodation>(index.lastAnswer);
+    }
+    if (index.boxValid && index.boxCurrent == static_cast<int32_t>(current) &&
+        index.boxFrom <= pos && pos + 5 <= index.windowEnd &&
+        InsideBox(index.forms[pos], index.boxLow, index.boxHigh)) {
+      return static_cast<Encodation>(index.boxAnswer);
+    }
+  }
+  return RaceIndexed(state, current, pos);
 }
 
 Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos) {
