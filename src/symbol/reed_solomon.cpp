@@ -6,6 +6,10 @@
 // shift register instead of one field multiplication per check codeword.
 #include "symbol/reed_solomon.h"
 
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
 namespace dmfont {
 namespace {
 
@@ -143,10 +147,12 @@ constexpr uint16_t ConstGfMultiply(int32_t a, int32_t b) {
 }
 
 // Product rows: for generator g and feedback f, the bytes f * coefficient(i),
-// padded with zeros to whole 64-bit words so a row XORs into the register word
-// by word.
+// padded with zeros to whole 16-byte vectors (two 64-bit words each) so a row
+// XORs into the register vector by vector, or word by word.
 constexpr int32_t kMaxEcc = 68;
 constexpr int32_t WordsFor(int32_t eccCount) { return (eccCount + 7) / 8; }
+constexpr int32_t VectorsFor(int32_t eccCount) { return (eccCount + 15) / 16; }
+constexpr int32_t kMaxWords = 2 * VectorsFor(kMaxEcc);
 
 struct ProductLayout {
   int32_t offset[kGeneratorCount + 1];  // in 64-bit words
@@ -157,7 +163,7 @@ constexpr ProductLayout MakeLayout() {
   int32_t total = 0;
   for (int32_t g = 0; g < kGeneratorCount; ++g) {
     layout.offset[g] = total;
-    total += 256 * WordsFor(kGenerators[g].eccCount);
+    total += 256 * 2 * VectorsFor(kGenerators[g].eccCount);
   }
   layout.offset[kGeneratorCount] = total;
   return layout;
@@ -165,7 +171,7 @@ constexpr ProductLayout MakeLayout() {
 constexpr ProductLayout kLayout = MakeLayout();
 
 struct ProductTable {
-  uint64_t words[kLayout.offset[kGeneratorCount]];
+  alignas(16) uint64_t words[kLayout.offset[kGeneratorCount]];
 };
 
 // Byte i of a register word sequence is bits 8*(i%8).. of word i/8 (little-endian
@@ -174,11 +180,11 @@ constexpr ProductTable MakeProducts() {
   ProductTable table{};
   for (int32_t g = 0; g < kGeneratorCount; ++g) {
     const int32_t n = kGenerators[g].eccCount;
-    const int32_t words = WordsFor(n);
+    const int32_t stride = 2 * VectorsFor(n);
     for (int32_t f = 0; f < 256; ++f) {
       for (int32_t i = 0; i < n; ++i) {
         const uint64_t product = ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF);
-        table.words[kLayout.offset[g] + f * words + i / 8] |= product << (8 * (i % 8));
+        table.words[kLayout.offset[g] + f * stride + i / 8] |= product << (8 * (i % 8));
       }
     }
   }
@@ -186,17 +192,135 @@ constexpr ProductTable MakeProducts() {
 }
 constexpr ProductTable kProducts = MakeProducts();
 
+#if defined(__SSE2__)
+// The shift register over V 16-byte vectors, kept in registers: per data
+// codeword one move by a cell (a byte shift across the vectors) and one product
+// row XORed in. Two blocks run side by side, so that the one's table load
+// overlaps the other's work. (x86 is little-endian: the vectors' bytes are the
+// cells in order, as the words of the table.)
+template <int32_t V, int32_t B>
+void RunRegisters(const uint16_t* const (&data)[B], int32_t dataCount, const uint64_t* rows,
+                  uint64_t* const (&out)[B]) {
+  __m128i r[B][V];
+  for (int32_t b = 0; b < B; ++b) {
+    for (int32_t w = 0; w < V; ++w) r[b][w] = _mm_setzero_si128();
+  }
+  for (int32_t k = 0; k < dataCount; ++k) {
+    for (int32_t b = 0; b < B; ++b) {
+      const uint32_t feedback =
+          (data[b][k] ^ static_cast<uint32_t>(_mm_cvtsi128_si32(r[b][0]))) & 0xFF;
+      const __m128i* row = reinterpret_cast<const __m128i*>(rows + feedback * 2 * V);
+      for (int32_t w = 0; w < V - 1; ++w) {
+        r[b][w] =
+            _mm_xor_si128(_mm_or_si128(_mm_srli_si128(r[b][w], 1), _mm_slli_si128(r[b][w + 1], 15)),
+                          _mm_load_si128(row + w));
+      }
+      r[b][V - 1] = _mm_xor_si128(_mm_srli_si128(r[b][V - 1], 1), _mm_load_si128(row + V - 1));
+    }
+  }
+  for (int32_t b = 0; b < B; ++b) {
+    for (int32_t w = 0; w < V; ++w)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out[b]) + w, r[b][w]);
+  }
+}
+
+template <int32_t B>
+void RunBlocks(const uint16_t* const (&data)[B], int32_t dataCount, int32_t n, const uint64_t* rows,
+               uint64_t* const (&out)[B]) {
+  switch (VectorsFor(n)) {
+    case 1:
+      RunRegisters<1, B>(data, dataCount, rows, out);
+      break;
+    case 2:
+      RunRegisters<2, B>(data, dataCount, rows, out);
+      break;
+    case 3:
+      RunRegisters<3, B>(data, dataCount, rows, out);
+      break;
+    case 4:
+      RunRegisters<4, B>(data, dataCount, rows, out);
+      break;
+    default:
+      RunRegisters<5, B>(data, dataCount, rows, out);
+      break;
+  }
+}
+#else
 // The shift register over W 64-bit words, kept in registers: per data codeword
 // one move by a cell and one product row XORed in.
 template <int32_t W>
-void RunRegister(const uint16_t* data, int32_t dataCount, const uint64_t* rows, uint64_t* out) {
+void RunWords(const uint16_t* data, int32_t dataCount, const uint64_t* rows, int32_t stride,
+              uint64_t* out) {
   uint64_t r[W] = {};
   for (int32_t k = 0; k < dataCount; ++k) {
-    const uint64_t* row = rows + static_cast<uint32_t>((data[k] ^ r[0]) & 0xFF) * W;
+    const uint64_t* row = rows + static_cast<uint32_t>((data[k] ^ r[0]) & 0xFF) * stride;
     for (int32_t w = 0; w < W - 1; ++w) r[w] = ((r[w] >> 8) | (r[w + 1] << 56)) ^ row[w];
     r[W - 1] = (r[W - 1] >> 8) ^ row[W - 1];
   }
   for (int32_t w = 0; w < W; ++w) out[w] = r[w];
+}
+
+template <int32_t B>
+void RunBlocks(const uint16_t* const (&data)[B], int32_t dataCount, int32_t n, const uint64_t* rows,
+               uint64_t* const (&out)[B]) {
+  const int32_t stride = 2 * VectorsFor(n);
+  for (int32_t b = 0; b < B; ++b) {
+    switch (WordsFor(n)) {
+      case 1:
+        RunWords<1>(data[b], dataCount, rows, stride, out[b]);
+        break;
+      case 2:
+        RunWords<2>(data[b], dataCount, rows, stride, out[b]);
+        break;
+      case 3:
+        RunWords<3>(data[b], dataCount, rows, stride, out[b]);
+        break;
+      case 4:
+        RunWords<4>(data[b], dataCount, rows, stride, out[b]);
+        break;
+      case 5:
+        RunWords<5>(data[b], dataCount, rows, stride, out[b]);
+        break;
+      case 6:
+        RunWords<6>(data[b], dataCount, rows, stride, out[b]);
+        break;
+      case 7:
+        RunWords<7>(data[b], dataCount, rows, stride, out[b]);
+        break;
+      case 8:
+        RunWords<8>(data[b], dataCount, rows, stride, out[b]);
+        break;
+      default:
+        RunWords<9>(data[b], dataCount, rows, stride, out[b]);
+        break;
+    }
+  }
+}
+#endif
+
+// The check codewords of B blocks of dataCount data codewords each, for a
+// check count of the table: the register's cells, then the work cell 0.
+template <int32_t B>
+void TableBlocksEcc(EncoderState& state, const int32_t (&blockIndex)[B], int32_t dataCount,
+                    int32_t n) {
+  const uint64_t* rows = kProducts.words + kLayout.offset[GeneratorIndex(n)];
+  uint64_t reg[B][kMaxWords] = {};
+  const uint16_t* data[B];
+  uint64_t* out[B];
+  for (int32_t b = 0; b < B; ++b) {
+    data[b] = state.blocks[blockIndex[b]];
+    out[b] = reg[b];
+  }
+  if (dataCount > 0) RunBlocks<B>(data, dataCount, n, rows, out);
+  for (int32_t b = 0; b < B; ++b) {
+    uint16_t* block = state.blocks[blockIndex[b]];
+    for (int32_t i = 0; i < n; ++i) block[dataCount + i] = (reg[b][i / 8] >> (8 * (i % 8))) & 0xFF;
+    block[dataCount + n] = 0;
+  }
+}
+
+bool InTable(int32_t eccCount) {
+  return kGenerators[GeneratorIndex(eccCount)].eccCount == eccCount;
 }
 
 }  // namespace
@@ -212,11 +336,10 @@ void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount,
   // Shift register cells r[0..n-1] plus a work cell r[n] that stays 0.
   for (int32_t i = 0; i <= eccCount; ++i) block[dataCount + i] = 0;
   if (dataCount < 1) return;
-  const int32_t g = GeneratorIndex(eccCount);
-  const int32_t n = kGenerators[g].eccCount;
-  if (n != eccCount) {
+  if (!InTable(eccCount)) {
     // A count outside the symbol table: the plain register over the 68-cell
     // generator's leading coefficients.
+    const int32_t n = kGenerators[GeneratorIndex(eccCount)].eccCount;
     for (int32_t k = 0; k < dataCount; ++k) {
       const int32_t feedback = block[k] ^ block[dataCount];
       for (int32_t i = 0; i < eccCount; ++i) {
@@ -226,38 +349,7 @@ void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount,
     }
     return;
   }
-  const uint64_t* rows = kProducts.words + kLayout.offset[g];
-  uint64_t reg[WordsFor(kMaxEcc)] = {};
-  switch (WordsFor(n)) {
-    case 1:
-      RunRegister<1>(block, dataCount, rows, reg);
-      break;
-    case 2:
-      RunRegister<2>(block, dataCount, rows, reg);
-      break;
-    case 3:
-      RunRegister<3>(block, dataCount, rows, reg);
-      break;
-    case 4:
-      RunRegister<4>(block, dataCount, rows, reg);
-      break;
-    case 5:
-      RunRegister<5>(block, dataCount, rows, reg);
-      break;
-    case 6:
-      RunRegister<6>(block, dataCount, rows, reg);
-      break;
-    case 7:
-      RunRegister<7>(block, dataCount, rows, reg);
-      break;
-    case 8:
-      RunRegister<8>(block, dataCount, rows, reg);
-      break;
-    default:
-      RunRegister<9>(block, dataCount, rows, reg);
-      break;
-  }
-  for (int32_t i = 0; i < n; ++i) block[dataCount + i] = (reg[i / 8] >> (8 * (i % 8))) & 0xFF;
+  TableBlocksEcc<1>(state, {blockIndex}, dataCount, eccCount);
 }
 
 void AddErrorCorrection(EncoderState& state) {
@@ -269,13 +361,21 @@ void AddErrorCorrection(EncoderState& state) {
       state.blocks[b][p] = state.codewords[l];
     }
   }
-  for (int32_t b = 0; b < blockCount; ++b) {
-    int32_t dataCount = spec.dataPerBlock;
-    // 144 x 144: 1558 = 8 x 156 + 2 x 155, so its last two blocks hold one data codeword less.
-    if (spec.rows == 144 && b > 7) dataCount = spec.dataPerBlock - 1;
-    state.blockLengths[b] = dataCount + spec.eccPerBlock;
-    ComputeBlockEcc(state, b, dataCount, spec.eccPerBlock);
+  // 144 x 144: 1558 = 8 x 156 + 2 x 155, so its last two blocks hold one data codeword less.
+  auto dataCountOf = [&](int32_t b) {
+    return spec.rows == 144 && b > 7 ? spec.dataPerBlock - 1 : spec.dataPerBlock;
+  };
+  for (int32_t b = 0; b < blockCount; ++b)
+    state.blockLengths[b] = dataCountOf(b) + spec.eccPerBlock;
+  int32_t b = 0;
+  if (InTable(spec.eccPerBlock)) {
+    // Blocks two at a time where their data counts agree (the same result as
+    // one at a time).
+    for (; b + 1 < blockCount && dataCountOf(b) == dataCountOf(b + 1); b += 2) {
+      TableBlocksEcc<2>(state, {b, b + 1}, dataCountOf(b), spec.eccPerBlock);
+    }
   }
+  for (; b < blockCount; ++b) ComputeBlockEcc(state, b, dataCountOf(b), spec.eccPerBlock);
   // Interleave by position over each block's data followed by its check codewords.
   int32_t count = 0;
   for (int32_t p = 0; p < state.blockLengths[0]; ++p) {
