@@ -43,21 +43,24 @@ void BuildFontGrid(EncoderState& state) {
   for (int32_t x = 0; x < cols; ++x) {
     const int16_t* column = state.moduleMatrix[x];
     char* out = state.fontGrid + x;
-    int32_t g = 0;
 #if defined(__SSE2__)
     // Sixteen modules, four characters, at a time: one bit per module, the top
-    // module of each group of four in the lowest bit.
-    for (; g + 4 <= fullGroups; g += 4, column += 16) {
+    // module of each group of four in the lowest bit. The sixteen rows read stay
+    // inside the column (144 rows); those below the symbol count as light.
+    for (int32_t g = 0; g < state.fontRows; g += 4, column += 16) {
       const __m128i zero = _mm_setzero_si128();
       const __m128i upper =
           _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column)), zero);
       const __m128i lower =
           _mm_cmpgt_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 8)), zero);
-      const uint32_t dark = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(upper, lower)));
-      for (int32_t k = 0; k < 4; ++k, out += cols) *out = kGlyphOfBits[(dark >> (4 * k)) & 15];
+      uint32_t dark = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(upper, lower)));
+      const int32_t rowsLeft = rows - 4 * g;
+      if (rowsLeft < 16) dark &= (1u << rowsLeft) - 1;
+      const int32_t groups = state.fontRows - g < 4 ? state.fontRows - g : 4;
+      for (int32_t k = 0; k < groups; ++k, out += cols) *out = kGlyphOfBits[(dark >> (4 * k)) & 15];
     }
-#endif
-    for (; g < fullGroups; ++g, column += 4, out += cols) {
+#else
+    for (int32_t g = 0; g < fullGroups; ++g, column += 4, out += cols) {
       const int32_t value = (column[0] > 0 ? 8 : 0) | (column[1] > 0 ? 4 : 0) |
                             (column[2] > 0 ? 2 : 0) | (column[3] > 0 ? 1 : 0);
       *out = static_cast<char>('A' + value);
@@ -67,6 +70,7 @@ void BuildFontGrid(EncoderState& state) {
       for (int32_t k = 0; k < lastRows; ++k) value = value * 2 + (column[k] > 0 ? 1 : 0);
       *out = static_cast<char>('A' + (value << (4 - lastRows)));
     }
+#endif
   }
 }
 
