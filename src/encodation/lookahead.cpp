@@ -848,7 +848,8 @@ void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const float
     index.lastAnswer = static_cast<int32_t>(e);
     return e;
   };
-  // The race's counts at x are base + sums[x]; its forms are offset + forms[x].
+  // The race's counts at x: the initial ones plus the sums of the bytes pos .. x-1;
+  // its forms: offset + forms[x].
   auto countsAt = [&](int32_t x) {
     const Counts start = InitialHundredths(current);
     const int32_t* from = index.sums[pos];

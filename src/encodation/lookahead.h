@@ -15,8 +15,10 @@ Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos)
 // races: while an automatic encodation runs (state.lookAhead.active) it races in
 // exact integer hundredths over an index of the message and skips blocks where
 // no rule can fire; at an exact tie, where only the double-precision sums can
-// decide, it recomputes those sums exactly as the plain race forms them. Outside
-// an automatic encodation it is LookAhead.
+// decide, it recomputes those sums exactly as the plain race forms them. A race
+// that tests every position up to where the last long race ended may take its
+// answer from the extremes there. Outside an automatic encodation it is
+// LookAhead.
 Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos);
 
 }  // namespace dmfont

@@ -69,6 +69,81 @@ TEST(LookAheadIndexed, NamesTheSameEncodationAsThePlainRaceEverywhere) {
   }
 }
 
+// The indexed race keeps what earlier races found (where the last long one
+// ended, a box of starts that share its answer), so the order of the questions
+// matters to it but must never change an answer: in the automatic encodation's
+// order (rising positions, Base256 fields asking after each byte) and at random.
+TEST(LookAheadIndexed, AnswersDoNotDependOnTheOrderOfTheQuestions) {
+  auto state = std::make_unique<EncoderState>();
+  std::mt19937 rng(7);
+  std::string worst;  // long races from almost every position, all ending in the tail
+  while (worst.size() < 1435) worst += "1 1 1 12 ";
+  worst.resize(1435);
+  worst.append(kMaxMessageLength - worst.size(), '2');
+  const std::string alphabets[] = {"1 1 1 12 ",
+                                   "a1a1 ",
+                                   std::string("1\xe9"
+                                               "11",
+                                               4),
+                                   std::string("\xe9\xe9\xe9"
+                                               "12345678",
+                                               11),
+                                   "ABCabc123 !",
+                                   "1a"};
+  for (int trial = 0; trial < 240; ++trial) {
+    std::string message = worst;
+    if (trial > 0) {
+      const std::string& alphabet = alphabets[trial % 6];
+      const int length = 1 + static_cast<int>(rng() % (trial % 2 == 0 ? kMaxMessageLength : 400));
+      const int maxRun = trial % 3 == 0 ? 120 : 3;
+      message.clear();
+      while (static_cast<int>(message.size()) < length) {
+        const char c = alphabet[rng() % alphabet.size()];
+        const int run = 1 + static_cast<int>(rng() % maxRun);
+        for (int i = 0; i < run && static_cast<int>(message.size()) < length; ++i) message += c;
+      }
+    }
+    const int length = static_cast<int>(message.size());
+    for (int i = 0; i < length; ++i) state->message[i] = static_cast<uint8_t>(message[i]);
+    state->messageLength = length;
+    state->lookAhead.active = 1;
+    state->lookAhead.built = 0;
+    auto check = [&](Encodation current, int pos) {
+      const Encodation indexed = LookAheadIndexed(*state, current, pos);
+      EXPECT_EQ(LookAhead(*state, current, pos), indexed)
+          << "trial " << trial << ", length " << length << ", position " << pos << ", in force "
+          << static_cast<int>(current);
+      return indexed;
+    };
+    if (trial % 2 == 0) {
+      // Rising positions, in ASCII or inside Base256 fields, as the automatic
+      // encodation asks; a non-ASCII answer is sometimes ignored to ask on.
+      Encodation mode = Encodation::Ascii;
+      for (int n = 0; n < length;) {
+        if (mode == Encodation::Base256) {
+          while (n < length && check(Encodation::Base256, n + 1) == Encodation::Base256) ++n;
+          if (n < length) ++n;
+          mode = check(Encodation::Base256, n);
+          if (mode != Encodation::Ascii && mode != Encodation::Base256) mode = Encodation::Ascii;
+          continue;
+        }
+        mode = check(Encodation::Ascii, n);
+        if (mode != Encodation::Base256) mode = Encodation::Ascii;
+        ++n;
+      }
+    } else {
+      // Random questions, each followed by a few at the next positions with the
+      // same encodation in force, where what the first one kept applies.
+      for (int k = 0; k < 200; ++k) {
+        const auto current = static_cast<Encodation>(1 + rng() % 4);
+        const int pos = static_cast<int>(rng() % (length + 1));
+        for (int next = pos; next <= pos + 3 && next <= length; ++next) check(current, next);
+      }
+    }
+    if (HasFailure()) return;
+  }
+}
+
 TEST(LookAheadIndexed, OutsideAnAutomaticEncodationIsThePlainRace) {
   auto state = std::make_unique<EncoderState>();
   const std::string message(100, 'A');
