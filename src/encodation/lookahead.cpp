@@ -220,15 +220,6 @@ constexpr StartForms MakeStartForms() {
 constexpr StartForms kStartForms = MakeStartForms();
 
 // Eight lanes of forms (or extremes), with packed arithmetic where SSE2 has it.
-inline void AddLanes(float* out, const float* x, const float* y) {
-#if defined(__SSE2__)
-  _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(x), _mm_loadu_ps(y)));
-  _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(x + 4), _mm_loadu_ps(y + 4)));
-#else
-  for (int32_t j = 0; j < kLookAheadLanes; ++j) out[j] = x[j] + y[j];
-#endif
-}
-
 inline void SubtractLanes(float* out, const float* x, const float* y) {
 #if defined(__SSE2__)
   _mm_storeu_ps(out, _mm_sub_ps(_mm_loadu_ps(x), _mm_loadu_ps(y)));
@@ -241,22 +232,19 @@ inline void SubtractLanes(float* out, const float* x, const float* y) {
 // Empty extremes: the highs at -inf and the lows at +inf allow no rule.
 constexpr float kInfinity = __builtin_huge_valf();
 
+#if !defined(__SSE2__)
+// Without SSE2 the lanes go one by one.
+inline void AddLanes(float* out, const float* x, const float* y) {
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) out[j] = x[j] + y[j];
+}
+
 inline void ClearExtremes(float* into) {
-#if defined(__SSE2__)
-  // Packed stores: the extremes are read back packed, and a packed load of
-  // scalar stores would stall.
-  const __m128 low = _mm_set1_ps(-kInfinity), high = _mm_set1_ps(kInfinity);
-  _mm_storeu_ps(into, low);
-  _mm_storeu_ps(into + 4, low);
-  _mm_storeu_ps(into + kLookAheadLanes, high);
-  _mm_storeu_ps(into + kLookAheadLanes + 4, high);
-#else
   for (int32_t j = 0; j < kLookAheadLanes; ++j) {
     into[j] = -kInfinity;
     into[kLookAheadLanes + j] = kInfinity;
   }
-#endif
 }
+#endif
 
 // Widens the extremes `into` by those of a block (or of one position).
 inline void Widen(float* into, const float* highs, const float* lows) {

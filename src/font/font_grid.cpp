@@ -10,6 +10,7 @@
 #endif
 
 namespace dmfont {
+#if defined(__SSE2__)
 namespace {
 
 // The character for four modules given as bits, the top module in bit 0: the
@@ -31,6 +32,7 @@ constexpr GlyphTable kGlyphs = MakeGlyphTable();
 constexpr const char* kGlyphOfBits = kGlyphs.glyph;
 
 }  // namespace
+#endif
 
 void BuildFontGrid(EncoderState& state) {
   const int32_t rows = state.symbol.rows;

@@ -150,7 +150,6 @@ constexpr uint16_t ConstGfMultiply(int32_t a, int32_t b) {
 // padded with zeros to whole 16-byte vectors (two 64-bit words each) so a row
 // XORs into the register vector by vector, or word by word.
 constexpr int32_t kMaxEcc = 68;
-constexpr int32_t WordsFor(int32_t eccCount) { return (eccCount + 7) / 8; }
 constexpr int32_t VectorsFor(int32_t eccCount) { return (eccCount + 15) / 16; }
 constexpr int32_t kMaxWords = 2 * VectorsFor(kMaxEcc);
 
@@ -246,6 +245,8 @@ void RunBlocks(const uint16_t* const (&data)[B], int32_t dataCount, int32_t n, c
   }
 }
 #else
+constexpr int32_t WordsFor(int32_t eccCount) { return (eccCount + 7) / 8; }
+
 // The shift register over W 64-bit words, kept in registers: per data codeword
 // one move by a cell and one product row XORed in.
 template <int32_t W>
