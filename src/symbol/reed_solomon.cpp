@@ -315,7 +315,13 @@ void TableBlocksEcc(EncoderState& state, const int32_t (&blockIndex)[B], int32_t
   if (dataCount > 0) RunBlocks<B>(data, dataCount, n, rows, out);
   for (int32_t b = 0; b < B; ++b) {
     uint16_t* block = state.blocks[blockIndex[b]];
+#if defined(__SSE2__)
+    // Little-endian x86: the register's bytes are its cells in order.
+    const uint8_t* cells = reinterpret_cast<const uint8_t*>(reg[b]);
+    for (int32_t i = 0; i < n; ++i) block[dataCount + i] = cells[i];
+#else
     for (int32_t i = 0; i < n; ++i) block[dataCount + i] = (reg[b][i / 8] >> (8 * (i % 8))) & 0xFF;
+#endif
     block[dataCount + n] = 0;
   }
 }
@@ -379,6 +385,11 @@ void AddErrorCorrection(EncoderState& state) {
   for (; b < blockCount; ++b) ComputeBlockEcc(state, b, dataCountOf(b), spec.eccPerBlock);
   // Interleave by position over each block's data followed by its check codewords.
   int32_t count = 0;
+  if (blockCount == 1) {
+    for (int32_t p = 0; p < state.blockLengths[0]; ++p) state.codewords[p] = state.blocks[0][p];
+    state.codewordCount = state.blockLengths[0];
+    return;
+  }
   for (int32_t p = 0; p < state.blockLengths[0]; ++p) {
     for (int32_t b = 0; b < blockCount; ++b) {
       if (p < state.blockLengths[b]) state.codewords[count++] = state.blocks[b][p];
