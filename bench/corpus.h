@@ -44,8 +44,9 @@ inline std::string HighBytes(size_t length, uint32_t seed) {
   return bytes;
 }
 
-// The hardest message found for the encodation look-ahead that still fits a
-// symbol: the automatic encodation stays in ASCII throughout, asks the
+// The hardest message found for the plain encodation look-ahead (a race per
+// question, read byte by byte) that still fits a symbol: the automatic
+// encodation stays in ASCII throughout, asks the
 // look-ahead at 1117 positions and the races read about 1.12 million bytes in
 // all, the longest 1994 bytes.
 //
@@ -69,6 +70,21 @@ inline std::string LookAheadWorstCase() {
   return text;
 }
 
+// The hardest message found for dmfont's own look-ahead, which keeps what
+// earlier races found: digits, spaces and exclamation marks in runs of one to
+// six. Its races are short and their answers change often, so little carries
+// over from one question to the next; 1999 bytes that still fit 144 x 144.
+inline std::string LookAheadRuns() {
+  const std::string alphabet = "01 !";
+  std::mt19937 random(38);
+  std::string text;
+  while (text.size() < 1999) {
+    const char c = alphabet[random() % alphabet.size()];
+    for (uint32_t n = 1 + random() % 6; n > 0 && text.size() < 1999; --n) text.push_back(c);
+  }
+  return text;
+}
+
 inline std::vector<CorpusMessage> Corpus() {
   std::vector<CorpusMessage> corpus;
   corpus.push_back({"digits6", "123456"});
@@ -83,6 +99,7 @@ inline std::vector<CorpusMessage> Corpus() {
   corpus.push_back({"bytes1500", HighBytes(1500, 1500)});
   corpus.push_back({"digits1999", RandomFromAlphabet("0123456789", 1999, 1999)});
   corpus.push_back({"lookahead1999", LookAheadWorstCase()});
+  corpus.push_back({"lookaheadruns", LookAheadRuns()});
   return corpus;
 }
 

@@ -138,11 +138,15 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
 // as in exact decimal arithmetic, except where the exact sums tie; only there do
 // the rounded doubles decide, and the race recomputes them exactly (below).
 
+// A window shorter than this saves less than checking it costs: the race tests
+// its few positions itself.
+constexpr int32_t kWindowWorth = 16;
+
 // Races this short run in doubles directly: until the index exists a race must
-// be long to be worth building it for. Afterwards the index serves from the
-// first tested byte on (the fifth); the four before it only add to the counts.
+// be long to be worth building it for; afterwards the first few tested bytes
+// are still cheaper in doubles than on the index.
 constexpr int32_t kDirectStepsUnindexed = 48;
-constexpr int32_t kDirectStepsIndexed = 4;
+constexpr int32_t kDirectStepsIndexed = 8;
 constexpr int32_t kBlockShift[kLookAheadLevels] = {2, 4, 6, 8, 10};
 constexpr int32_t kMargin = 100;
 
@@ -359,6 +363,13 @@ void BuildIndex(EncoderState& state) {
   index.bodyEnd = -1;
   index.lastPos = -1;
   index.built = 1;
+}
+
+// The highest level whose blocks include one starting at x (x > 0), or -1.
+inline int32_t HighestLevelAt(int32_t x) {
+  const int32_t zeros = __builtin_ctz(static_cast<uint32_t>(x));  // blocks of 4^(level + 1)
+  const int32_t level = zeros / 2 - 1;
+  return level < kLookAheadLevels - 1 ? level : kLookAheadLevels - 1;
 }
 
 // The extremes of the forms at the positions first .. last, from the fewest
@@ -854,7 +865,7 @@ void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const float
   const int32_t firstTested = pos + 5;
   int32_t x = pos + direct + 1;
   const int32_t end = index.windowEnd;
-  if (firstTested <= end) {
+  if (firstTested + kWindowWorth <= end) {
     // Where the last long race ended: when the extremes of the positions up to
     // there allow no rule, this race goes on behind; when they allow only the
     // rule that holds there, with no tie, this race ends with it, there or before.
@@ -871,12 +882,19 @@ void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const float
       return answer(RuleAnswer(first));
     }
   }
+  if (x == pos + direct + 1 && direct == kDirectStepsIndexed) {
+    // Most races end within a few bytes, and a step in doubles is cheaper than
+    // one on the index. A race this short leaves the window as it was.
+    DoubleCounts counts = InitialCounts(current);
+    if (RaceDoubles(state, pos, pos + direct, counts, result)) return answer(result);
+  }
 
   while (x <= length) {
+    // The largest block that starts at x (x is a multiple of its size), then
+    // the smaller ones, as long as no rule is possible anywhere in them.
     bool skipped = false;
-    for (int32_t level = kLookAheadLevels - 1; level >= 0; --level) {
+    for (int32_t level = HighestLevelAt(x); level >= 0; --level) {
       const int32_t shift = kBlockShift[level];
-      if ((x & ((1 << shift) - 1)) != 0) continue;
       const float* ext = index.extremes[level][x >> shift];
       if (PossibleRules(ext, ext + kLookAheadLanes, offset) == 0) {
         x += 1 << shift;
