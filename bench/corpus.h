@@ -46,9 +46,8 @@ inline std::string HighBytes(size_t length, uint32_t seed) {
 
 // The hardest message found for the plain encodation look-ahead (a race per
 // question, read byte by byte) that still fits a symbol: the automatic
-// encodation stays in ASCII throughout, asks the
-// look-ahead at 1117 positions and the races read about 1.12 million bytes in
-// all, the longest 1994 bytes.
+// encodation stays in ASCII throughout, asks the look-ahead at 1117 positions
+// and the races read about 1.12 million bytes in all, the longest 1994 bytes.
 //
 // Digits, spaces and full stops cost the same in C40 and in Text, so those two
 // counts stay equal and neither the C40 nor the Text rule can fire; the Base256
