@@ -212,9 +212,9 @@ void RunRegisters(const uint16_t* const (&data)[B], int32_t dataCount, const uin
       for (int32_t w = 0; w < V - 1; ++w) {
         r[b][w] =
             _mm_xor_si128(_mm_or_si128(_mm_srli_si128(r[b][w], 1), _mm_slli_si128(r[b][w + 1], 15)),
-                          _mm_load_si128(row + w));
+                          _mm_loadu_si128(row + w));
       }
-      r[b][V - 1] = _mm_xor_si128(_mm_srli_si128(r[b][V - 1], 1), _mm_load_si128(row + V - 1));
+      r[b][V - 1] = _mm_xor_si128(_mm_srli_si128(r[b][V - 1], 1), _mm_loadu_si128(row + V - 1));
     }
   }
   for (int32_t b = 0; b < B; ++b) {
