@@ -19,41 +19,47 @@ void BuildFontGrid(EncoderState& state) {
   const int32_t fontRows = fullGroups + (lastRows > 0 ? 1 : 0);
   state.fontCols = cols;
   state.fontRows = fontRows;
+#if defined(__SSE2__)
+  // Sixteen modules, four characters, at a time: the modules of each group of
+  // four reversed in place, so that the mask of dark modules holds each
+  // character's value (top module 8) in a nibble. The sixteen rows read stay
+  // inside the column (144 rows); in the last, short chunk those below the
+  // symbol count as light, and a last group of two rows keeps its top two
+  // modules (bits 3 and 2 of its nibble).
+  const int32_t fullChunks = rows / 16;
+  const int32_t tailRows = rows % 16;  // even
+  const int32_t tailGroups = (tailRows + 3) / 4;
+  const uint32_t tailMask =
+      ((1u << (4 * (tailRows / 4))) - 1) | (tailRows % 4 == 2 ? 0xCu << (4 * (tailGroups - 1)) : 0);
+  const __m128i zero = _mm_setzero_si128();
+  auto darkOf = [&](const int16_t* modules) {
+    auto reversedDark = [&](const int16_t* eight) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(eight));
+      v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)),
+                              _MM_SHUFFLE(0, 1, 2, 3));
+      return _mm_cmpgt_epi16(v, zero);
+    };
+    return static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_packs_epi16(reversedDark(modules), reversedDark(modules + 8))));
+  };
+#endif
   // Column by column, so the column-major module matrix is read in order.
   for (int32_t x = 0; x < cols; ++x) {
     const int16_t* column = state.moduleMatrix[x];
     char* out = state.fontGrid + x;
 #if defined(__SSE2__)
-    // Sixteen modules, four characters, at a time: the modules of each group of
-    // four reversed in place, so that the mask of dark modules holds each
-    // character's value (top module 8) in a nibble. The sixteen rows read stay
-    // inside the column (144 rows); those below the symbol count as light.
-    for (int32_t g = 0; g < fontRows; g += 4, column += 16, out += 4 * cols) {
-      const __m128i zero = _mm_setzero_si128();
-      auto reversedDark = [&](const int16_t* modules) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(modules));
-        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)),
-                                _MM_SHUFFLE(0, 1, 2, 3));
-        return _mm_cmpgt_epi16(v, zero);
-      };
-      const __m128i upper = reversedDark(column), lower = reversedDark(column + 8);
-      uint32_t dark = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(upper, lower)));
-      const int32_t rowsLeft = rows - 4 * g;
-      if (rowsLeft < 16) {
-        // A last group of two rows keeps its top two modules (bits 3 and 2).
-        const int32_t groupsLeft = (rowsLeft + 3) / 4;
-        const uint32_t keep = rowsLeft % 4 == 2 ? 0xCu << (4 * (groupsLeft - 1)) : 0;
-        const uint32_t whole = (1u << (4 * (rowsLeft / 4))) - 1;
-        dark &= whole | keep;
-        for (int32_t k = 0; k < groupsLeft; ++k) {
-          out[k * cols] = static_cast<char>('A' + ((dark >> (4 * k)) & 15));
-        }
-        continue;
-      }
+    for (int32_t chunk = 0; chunk < fullChunks; ++chunk, column += 16, out += 4 * cols) {
+      const uint32_t dark = darkOf(column);
       out[0] = static_cast<char>('A' + (dark & 15));
       out[cols] = static_cast<char>('A' + ((dark >> 4) & 15));
       out[2 * cols] = static_cast<char>('A' + ((dark >> 8) & 15));
       out[3 * cols] = static_cast<char>('A' + (dark >> 12));
+    }
+    if (tailRows > 0) {
+      const uint32_t dark = darkOf(column) & tailMask;
+      for (int32_t k = 0; k < tailGroups; ++k) {
+        out[k * cols] = static_cast<char>('A' + ((dark >> (4 * k)) & 15));
+      }
     }
 #else
     for (int32_t g = 0; g < fullGroups; ++g, column += 4, out += cols) {
