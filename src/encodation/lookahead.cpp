@@ -115,9 +115,10 @@ Encodation EndRulesDouble(const DoubleCounts& k) {
 }
 
 // The race in double precision over the bytes pos .. limit-1, in byte order;
-// true with the answer when a rule fires (from the fifth byte on).
-bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k,
-                 Encodation& result) {
+// true with the answer when a rule fires (from the fifth byte on). Inlined
+// everywhere, so that the counts stay in registers.
+[[gnu::always_inline]] inline bool RaceDoubles(const EncoderState& state, int32_t pos,
+                                               int32_t limit, DoubleCounts& k, Encodation& result) {
   const uint8_t* msg = state.message;
   for (int32_t x = pos; x < limit; ++x) {
     const uint8_t b = msg[x];
