@@ -415,18 +415,18 @@ void RangeExtremes(const LookAheadIndex& index, int32_t first, int32_t last, flo
 }
 
 // The extremes of the forms at the positions first .. end (end at least first):
-// those from first to the end of its run of 64, kept for every position of the
-// run, and those of the body behind, kept for one window end.
-constexpr int32_t kRun = 64;
-
+// those from first to the end of its run of kLookAheadRun positions, kept for
+// every position of the run, and those of the body behind, kept for one window
+// end.
 const float* TestedExtremes(LookAheadIndex& index, int32_t length, int32_t first, int32_t end,
                             float* into) {
-  const int32_t run = first / kRun;
+  const int32_t run = first / kLookAheadRun;
   if (index.headRun != run) {
     // The run's suffix extremes, from its last position back.
     index.headRun = run;
-    const int32_t runFirst = run * kRun;
-    const int32_t runLast = runFirst + kRun - 1 < length ? runFirst + kRun - 1 : length;
+    const int32_t runFirst = run * kLookAheadRun;
+    const int32_t runLast =
+        runFirst + kLookAheadRun - 1 < length ? runFirst + kLookAheadRun - 1 : length;
 #if defined(__SSE2__)
     __m128 high0 = _mm_set1_ps(-kInfinity), high1 = high0;
     __m128 low0 = _mm_set1_ps(kInfinity), low1 = low0;
@@ -456,8 +456,8 @@ const float* TestedExtremes(LookAheadIndex& index, int32_t length, int32_t first
     }
 #endif
   }
-  const float* head = index.headExtremes[first - run * kRun];
-  const int32_t bodyStart = (run + 1) * kRun;
+  const float* head = index.headExtremes[first - run * kLookAheadRun];
+  const int32_t bodyStart = (run + 1) * kLookAheadRun;
   if (end < bodyStart) return head;  // the run reaches past end: a wider set is safe
   if (index.bodyStart != bodyStart || index.bodyEnd != end) {
     index.bodyStart = bodyStart;
@@ -833,9 +833,10 @@ void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const float
 // short.
 [[gnu::noinline]] Encodation RaceIndexed(EncoderState& state, Encodation current, int32_t pos) {
   const int32_t length = state.messageLength;
-  const int32_t direct = state.lookAhead.built ? kDirectStepsIndexed : kDirectStepsUnindexed;
+  const bool wasIndexed = state.lookAhead.built != 0;
+  const int32_t direct = wasIndexed ? kDirectStepsIndexed : kDirectStepsUnindexed;
   Encodation result;
-  if (!state.lookAhead.built) {
+  if (!wasIndexed) {
     // Until the index exists a race must be long to be worth building it for.
     DoubleCounts counts = InitialCounts(current);
     if (RaceDoubles(state, pos, pos + direct, counts, result)) return result;
@@ -883,7 +884,7 @@ void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const float
       return answer(RuleAnswer(first));
     }
   }
-  if (x == pos + direct + 1 && direct == kDirectStepsIndexed) {
+  if (wasIndexed && x == pos + direct + 1) {
     // Most races end within a few bytes, and a step in doubles is cheaper than
     // one on the index. A race this short leaves the window as it was.
     DoubleCounts counts = InitialCounts(current);

@@ -51,6 +51,7 @@ constexpr int32_t kLookAheadLanes = 8;  // the forms padded to two vectors of fo
 // before it (C40 and Text costs differ only there); the bytes costing 1.33 in C40
 // and in Text; the bytes costing 2.66 (in both).
 constexpr int32_t kLookAheadSums = 8;
+constexpr int32_t kLookAheadRun = 64;  // positions per run of kept suffix extremes
 struct LookAheadIndex {
   int32_t active;  // set while an automatic encodation runs over this message
   int32_t built;   // the sums below describe the current message
@@ -63,11 +64,11 @@ struct LookAheadIndex {
   // tests every position up to there sees no rule there that the extremes of
   // those positions do not allow: when they allow none, it goes on behind; when
   // they allow only the rule that holds for it at windowEnd, that rule is its
-  // answer. The extremes come from a run of 64 positions, kept as the suffix
+  // answer. The extremes come from a run of positions, kept as the suffix
   // extremes of each of its positions, and the body of whole blocks behind it.
   int32_t windowEnd;
-  int32_t headRun;  // the run of 64 positions whose suffix extremes are kept
-  float headExtremes[64][2 * kLookAheadLanes];
+  int32_t headRun;  // the run whose suffix extremes are kept
+  float headExtremes[kLookAheadRun][2 * kLookAheadLanes];
   int32_t bodyStart;  // the body [bodyStart, bodyEnd] (bodyEnd -1 when there is none)
   int32_t bodyEnd;
   float bodyExtremes[2 * kLookAheadLanes];
