@@ -13,6 +13,7 @@ enum class Format { kGrid, kUtf8, kSvg, kPng, kPbm, kHtml };
 struct RenderOptions {
   int quietZone = 2;  // modules of light margin on each side (not for the grid)
   int scale = 8;      // pixels per module (png, pbm; the nominal size of svg and html)
+  std::string caption;  // human-readable text printed under the symbol, when not empty
 };
 
 // Formats written as bytes that a terminal should not receive.
