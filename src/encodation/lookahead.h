@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 
 namespace dmfont {
 

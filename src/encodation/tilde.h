@@ -1,7 +1,7 @@
 // Tilde escape preprocessing: rewrites ~dNNN, ~1, ~5 and ~6 in place.
 #pragma once
 
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 
 namespace dmfont {
 

@@ -1,7 +1,7 @@
 // Packs the module matrix into font characters, four module rows per character.
 #pragma once
 
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 
 namespace dmfont {
 

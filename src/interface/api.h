@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 
 namespace dmfont {
 

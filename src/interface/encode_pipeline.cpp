@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encode pipeline: tilde preprocessing, data encodation, size selection,
 // padding, error correction, assembly and the font grid, in this fixed order.
 //
@@ -15,7 +16,9 @@
 #include "encodation/tilde.h"
 #include "font/font_grid.h"
 #include "symbol/assembly.h"
+#include "symbol/padding.h"
 #include "symbol/reed_solomon.h"
+#include "symbol/size_selection.h"
 #include "symbol/size_table.h"
 
 namespace dmfont {
@@ -51,47 +54,6 @@ void EncodeData(EncoderState& state) {
 }
 
 }  // namespace
-
-int32_t Randomise253(int32_t value, int32_t position) {
-  const int32_t pseudoRandom = ((149 * position) % 253) + 1;
-  const int32_t t = value + pseudoRandom;
-  return t <= 254 ? t : t - 254;
-}
-
-int32_t SelectSymbolSize(EncoderState& state) {
-  const int32_t n = state.codewordCount;
-  if (state.requestedSize != -1 && n <= SymbolSizeTable[state.requestedSize].dataCodewords) {
-    return state.requestedSize;
-  }
-  const bool inC40OrText =
-      state.currentEncodation == Encodation::C40 || state.currentEncodation == Encodation::Text;
-  for (int32_t j = 0; j < kSymbolSizeCount; ++j) {
-    const int32_t capacity = SymbolSizeTable[j].dataCodewords;
-    if (n <= capacity) return j;
-    if (!inC40OrText || capacity != n - 1) continue;
-    // The symbol may end inside a C40/Text segment: drop the unlatch when the
-    // data then fill the symbol exactly.
-    if (state.c40Leftover == 1 && n >= 2 && state.codewords[n - 2] == 254) {
-      state.codewords[n - 2] = state.codewords[n - 1];
-      state.codewordCount = n - 1;
-      return j;
-    }
-    if (state.c40Leftover == 0 && state.codewords[n - 1] == 254) {
-      state.codewordCount = n - 1;
-      return j;
-    }
-  }
-  return -1;
-}
-
-void PadCodewords(EncoderState& state) {
-  const int32_t n = state.codewordCount;
-  const int32_t capacity = state.symbol.dataCodewords;
-  for (int32_t p = n; p < capacity; ++p) {
-    state.codewords[p] = static_cast<uint16_t>(p == n ? 129 : Randomise253(129, p + 1));
-  }
-  state.codewordCount = capacity;
-}
 
 int32_t EncodeSymbol(EncoderState& state) {
   state.codewordCount = 0;

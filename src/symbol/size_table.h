@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ECC200 symbol attribute table of ISO/IEC 16022: 24 square sizes in rising
 // order, then the 6 rectangular ones. The row index + 1 is DMEncode's size
 // argument, and automatic sizing walks the rows in this order.
@@ -5,7 +6,8 @@
 
 #include <cstdint>
 
-#include "interface/encoder_state.h"
+#include "core/capacities.h"
+#include "core/types.h"
 
 namespace dmfont {
 
@@ -53,5 +55,27 @@ constexpr int32_t TotalArea(int32_t SymbolSpec::*height, int32_t SymbolSpec::*wi
   for (const SymbolSpec& spec : SymbolSizeTable) total += spec.*height * spec.*width;
   return total;
 }
+
+// The largest value of one column of the table.
+constexpr int32_t LargestOf(int32_t SymbolSpec::*field) {
+  int32_t largest = 0;
+  for (const SymbolSpec& spec : SymbolSizeTable)
+    largest = spec.*field > largest ? spec.*field : largest;
+  return largest;
+}
+
+// The fixed storage holds the largest size of the table.
+static_assert(kMaxSymbolSide == LargestOf(&SymbolSpec::rows) &&
+              kMaxSymbolSide == LargestOf(&SymbolSpec::cols));
+static_assert(kMaxMapSide == LargestOf(&SymbolSpec::mapRows) &&
+              kMaxMapSide == LargestOf(&SymbolSpec::mapCols));
+static_assert(kMaxBlocks == LargestOf(&SymbolSpec::blockCount));
+static_assert(kBlockCapacity >=
+              LargestOf(&SymbolSpec::dataPerBlock) + LargestOf(&SymbolSpec::eccPerBlock));
+static_assert(kFontGridCapacity >= (kMaxSymbolSide + 3) / 4 * kMaxSymbolSide);
+// Data encodation may run past the largest capacity (the data then fit no size), never past
+// the stream's own storage.
+static_assert(kCodewordCapacity >
+              LargestOf(&SymbolSpec::dataCodewords) + LargestOf(&SymbolSpec::eccCodewords));
 
 }  // namespace dmfont

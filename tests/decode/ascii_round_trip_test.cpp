@@ -92,7 +92,7 @@ std::string RandomMessage(Rng& rng, Kind kind, size_t length) {
 
 class AsciiRoundTrip : public ::testing::Test {
  protected:
-  std::unique_ptr<EncoderState> state_ = FreshState();
+  std::unique_ptr<EncoderState> state_ = MakeState();
   SymbolReader reader_;
 };
 

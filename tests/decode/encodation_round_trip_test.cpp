@@ -80,7 +80,7 @@ class EncodationRoundTrip : public ::testing::Test {
     EXPECT_EQ(state_->symbol.rows, width) << "a size that gives way must be square";
   }
 
-  std::unique_ptr<EncoderState> state_ = FreshState();
+  std::unique_ptr<EncoderState> state_ = MakeState();
   SymbolReader reader_;
 };
 

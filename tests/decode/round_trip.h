@@ -1,5 +1,5 @@
-// Shared pieces of the decoder round-trip suites: a zeroed encoder state, a
-// deterministic random source and the check that a symbol reads back exactly.
+// Shared pieces of the decoder round-trip suites: a deterministic random source and the
+// check that a symbol reads back exactly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 
 #include "decode.h"
 #include "interface/api.h"
+#include "test_state.h"
 
 namespace dmfont::testing {
 
-// About 110 KB: kept off the stack; value-initialisation zeroes it as at load.
-inline std::unique_ptr<EncoderState> FreshState() { return std::make_unique<EncoderState>(); }
+using dmfont_test::MakeState;
 
 // DMEncode's encodation arguments.
 constexpr int16_t kAuto = 0;

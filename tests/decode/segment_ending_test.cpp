@@ -35,7 +35,7 @@ class SegmentEnding : public ::testing::TestWithParam<Param> {};
 // the trailing ASCII byte, pads).
 TEST_P(SegmentEnding, EveryMessageUpToFiveBytesReadsBack) {
   const int16_t encodation = GetParam().encodation;
-  std::unique_ptr<EncoderState> state = FreshState();
+  std::unique_ptr<EncoderState> state = MakeState();
   SymbolReader reader(RenderOptions{3, 2});
   std::string message;
   int failures = 0;

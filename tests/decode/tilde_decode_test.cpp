@@ -28,7 +28,7 @@ class TildeDecode : public ::testing::Test {
   std::string Data() const { return DataCodewords(*state_); }
   uint8_t FirstCodeword() const { return static_cast<uint8_t>(state_->codewords[0]); }
 
-  std::unique_ptr<EncoderState> state_ = FreshState();
+  std::unique_ptr<EncoderState> state_ = MakeState();
   SymbolReader reader_;
   int32_t width_ = 0;
 };

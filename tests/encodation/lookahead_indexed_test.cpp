@@ -7,6 +7,7 @@
 #include <string>
 
 #include "encodation/lookahead.h"
+#include "test_state.h"
 
 namespace dmfont {
 namespace {
@@ -41,7 +42,7 @@ const Alphabet kAlphabets[] = {
 };
 
 TEST(LookAheadIndexed, NamesTheSameEncodationAsThePlainRaceEverywhere) {
-  auto state = std::make_unique<EncoderState>();
+  auto state = dmfont_test::MakeState();
   std::mt19937 rng(20261222);
   for (int trial = 0; trial < 600; ++trial) {
     const Alphabet& alphabet = kAlphabets[trial % (sizeof(kAlphabets) / sizeof(kAlphabets[0]))];
@@ -74,7 +75,7 @@ TEST(LookAheadIndexed, NamesTheSameEncodationAsThePlainRaceEverywhere) {
 // matters to it but must never change an answer: in the automatic encodation's
 // order (rising positions, Base256 fields asking after each byte) and at random.
 TEST(LookAheadIndexed, AnswersDoNotDependOnTheOrderOfTheQuestions) {
-  auto state = std::make_unique<EncoderState>();
+  auto state = dmfont_test::MakeState();
   std::mt19937 rng(7);
   std::string worst;  // long races from almost every position, all ending in the tail
   while (worst.size() < 1435) worst += "1 1 1 12 ";
@@ -145,7 +146,7 @@ TEST(LookAheadIndexed, AnswersDoNotDependOnTheOrderOfTheQuestions) {
 }
 
 TEST(LookAheadIndexed, OutsideAnAutomaticEncodationIsThePlainRace) {
-  auto state = std::make_unique<EncoderState>();
+  auto state = dmfont_test::MakeState();
   const std::string message(100, 'A');
   for (size_t i = 0; i < message.size(); ++i) state->message[i] = message[i];
   state->messageLength = 100;

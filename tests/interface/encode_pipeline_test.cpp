@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "interface/api.h"
+#include "symbol/padding.h"
+#include "symbol/size_selection.h"
 #include "symbol/size_table.h"
 #include "test_state.h"
 

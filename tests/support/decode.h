@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 
 namespace dmfont::testing {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 
 namespace dmfont_test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 #include "symbol/size_table.h"
 
 namespace dmfont_test {
@@ -18,7 +18,7 @@ namespace dmfont_test {
 using Bytes = std::vector<uint8_t>;
 using Codewords = std::vector<int>;
 
-// The state is about 110 KB: keep it off the stack. Value-initialisation zeroes
+// The state is large: keep it off the stack. Value-initialisation zeroes
 // every field, as at library load.
 inline std::unique_ptr<dmfont::EncoderState> MakeState() {
   return std::make_unique<dmfont::EncoderState>();

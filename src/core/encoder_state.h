@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The one record an encode works on. Invariants of the whole encoder:
+//   - no heap allocation, no recursion, no I/O: every buffer lives here, with a
+//     fixed capacity sized for the largest symbol (144 x 144) and the longest
+//     message (1999 bytes);
+//   - output depends only on the four DMEncode arguments.
+#pragma once
+
+#include <cstdint>
+
+#include "core/capacities.h"
+#include "core/lookahead_index.h"
+#include "core/types.h"
+
+namespace dmfont {
+
+struct EncoderState {
+  // Inputs of the last DMEncode.
+  uint8_t message[kMessageCapacity];
+  int32_t messageLength;
+  Encodation requestedEncodation;
+  int32_t requestedSize;  // -1 automatic, else row of SymbolSizeTable
+  int32_t processTilde;
+
+  // Data encodation.
+  int32_t readPos;
+  uint16_t codewords[kCodewordCapacity];
+  int32_t codewordCount;
+  int32_t tildeFunctionsSeen;
+  Encodation currentEncodation;
+  int32_t c40Leftover;
+  uint8_t base256Field[kMessageCapacity];  // bytes of the field being collected
+  LookAheadIndex lookAhead;
+
+  // Symbol construction.
+  SymbolSpec symbol;
+  uint16_t blocks[kMaxBlocks][kBlockCapacity];
+  int32_t blockLengths[kMaxBlocks];
+  int16_t mappingMatrix[kMaxMapSide * kMaxMapSide];
+  int16_t moduleMatrix[kMaxSymbolSide][kMaxSymbolSide];  // [column][row]
+
+  // Font output.
+  char fontGrid[kFontGridCapacity];
+  int32_t fontRows;
+  int32_t fontCols;
+};
+
+}  // namespace dmfont

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// The types every stage shares: the encodation modes and one row of the symbol size table.
+#pragma once
+
+#include <cstdint>
+
+namespace dmfont {
+
+enum class Encodation : int32_t { Auto = 0, Ascii = 1, C40 = 2, Text = 3, Base256 = 4 };
+
+// One row of the ECC200 symbol attribute table (ISO/IEC 16022).
+struct SymbolSpec {
+  int32_t rows;            // symbol height in modules
+  int32_t cols;            // symbol width in modules
+  int32_t regionDataRows;  // data rows of one region, border excluded
+  int32_t regionDataCols;  // data columns of one region, border excluded
+  int32_t regionCount;     // 1, 2 (side by side), 4, 16 or 36
+  int32_t mapRows;         // mapping matrix rows
+  int32_t mapCols;         // mapping matrix columns
+  int32_t dataCodewords;   // data capacity
+  int32_t eccCodewords;    // total error-correction codewords
+  int32_t dataPerBlock;    // data codewords per block (larger one for 144 x 144)
+  int32_t eccPerBlock;     // error-correction codewords per block
+  int32_t blockCount;      // interleaved Reed-Solomon blocks
+};
+
+}  // namespace dmfont
