@@ -17,7 +17,7 @@
 
 #include "fuzz_input.h"
 #include "interface/api.h"
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "encodation/lookahead.h"
-#include "interface/encoder_state.h"
+#include "core/encoder_state.h"
 
 namespace {
 
