@@ -22,5 +22,6 @@ endif()
 
 # The command-line tool, the font and the test suites need libraries that the MinGW sysroot
 # lacks; they run in the Linux build, whose tests also run this build's DLL under Wine.
-set(DMFONT_BUILD_TOOLS OFF CACHE BOOL "Build the command-line tool and the font")
+set(DMFONT_BUILD_TOOLS OFF CACHE BOOL "Build the command-line tool")
+set(DMFONT_BUILD_FONT OFF CACHE BOOL "Generate the barcode font")
 set(DMFONT_BUILD_TESTS OFF CACHE BOOL "Build the tests")
