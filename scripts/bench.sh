@@ -11,6 +11,6 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/deps.sh"
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDMFONT_BUILD_BENCH=ON \
-  -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF >/dev/null
+  -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF -DDMFONT_BUILD_FONT=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 4)" --target dmfont_bench >/dev/null
 exec "$build/bench/dmfont_bench" "$@"

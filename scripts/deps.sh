@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages listed in scripts/packages/*.txt that are missing.
+# Installs the Debian 12 packages of scripts/packages/*.txt that are missing, or of the named
+# lists only: scripts/deps.sh demo  (scripts/packages/demo.txt).
 # As root it runs apt-get itself; otherwise it only reports what is missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+lists=()
+if [ $# -gt 0 ]; then
+  for name in "$@"; do lists+=("$here/packages/$name.txt"); done
+else
+  lists=("$here"/packages/*.txt)
+fi
 wanted=()
-for list in "$here"/packages/*.txt; do
+for list in "${lists[@]}"; do
   while read -r line; do
     line="${line%%#*}"
     for pkg in $line; do wanted+=("$pkg"); done
   done < "$list"
 done
-if [ -x "$here/packages/setup-arch.sh" ]; then "$here/packages/setup-arch.sh"; fi
+if [ $# -eq 0 ]; then "$here/packages/setup-arch.sh"; fi
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

@@ -13,7 +13,7 @@ build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DDMFONT_SANITIZE=ON -DDMFONT_BUILD_FUZZ=ON \
-  -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF >/dev/null
+  -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF -DDMFONT_BUILD_FONT=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 4)" --target fuzz_encode fuzz_decode fuzz_lookahead
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
