@@ -21,7 +21,9 @@
 #  include <unistd.h>
 #endif
 
+#include "pdf.h"
 #include "render.h"
+#include "sizing.h"
 #include "symbol.h"
 
 namespace dmfont_cli {
@@ -54,6 +56,10 @@ struct Options {
   std::string output;
   RenderOptions render;
   bool batch = false;
+  std::string fontSizeFor;  // --font-size-for: the sizing command's resolution
+  std::string module;       // --module LENGTH
+  std::string width;        // --width LENGTH (sizing command)
+  std::string dpi;          // --dpi RESOLUTION
 };
 
 bool IsStdStream(const std::string& path) { return path.empty() || path == "-"; }
@@ -158,6 +164,10 @@ int RunBatch(const Options& options) {
   int status = kExitOk;
   std::string combined;
   bool wroteAny = false;
+  // pdf without {n}: one document, a page per message.
+  const bool pdfPages = options.format == Format::kPdf && !filePerLine;
+  std::vector<Symbol> pages;
+  std::vector<RenderOptions> pageOptions;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int lineNumber = static_cast<int>(i) + 1;
     const std::string where = "line " + std::to_string(lineNumber) + ": ";
@@ -171,6 +181,11 @@ int RunBatch(const Options& options) {
       status = std::max(status, kExitNoFit);
       continue;
     }
+    if (pdfPages) {
+      pages.push_back(*symbol);
+      pageOptions.push_back(options.render);
+      continue;
+    }
     const std::string rendered = Render(*symbol, options.format, options.render);
     if (filePerLine) {
       WriteOutput(ExpandPattern(options.output, lineNumber), rendered);
@@ -180,7 +195,86 @@ int RunBatch(const Options& options) {
     wroteAny = true;
   }
   if (!filePerLine && wroteAny) WriteOutput(options.output, combined);
+  if (!pages.empty()) {
+    std::vector<PdfLabel> labels;
+    for (size_t i = 0; i < pages.size(); ++i) labels.push_back({&pages[i], pageOptions[i]});
+    WriteOutput(options.output, RenderPdf(labels));
+  }
   return status;
+}
+
+// --font-size-for: the font size at which a module is a whole number of dots (or CSS px), or
+// the table of them when neither --module nor --width is given.
+int RunSizing(const Options& options) {
+  const std::optional<Resolution> resolution = ParseResolution(options.fontSizeFor);
+  if (!resolution) {
+    throw UsageError("unknown resolution '" + options.fontSizeFor +
+                     "'; use a number of dots per inch (e.g. 300dpi) or screen");
+  }
+  std::optional<SymbolSize> symbolSize;
+  if (options.haveMessage || !options.input.empty()) {
+    std::string message = options.message;
+    if (!options.haveMessage) {
+      message = ReadAll(options.input);
+      if (!options.keepNewline) DropLineEnd(&message);
+    }
+    if (message.find('\0') != std::string::npos) throw UsageError(kNulMessage);
+    const std::optional<Symbol> symbol = EncodeMessage(options, message, "");
+    if (!symbol) return kExitNoFit;
+    symbolSize = SymbolSize{symbol->height, symbol->width};
+  } else if (options.sizeArgument != 0) {
+    symbolSize = kSymbolSizes[options.sizeArgument - 1];
+  }
+  if (options.module.empty() && options.width.empty()) {
+    WriteOutput(options.output, SizingTable(*resolution));
+    return kExitOk;
+  }
+  FontSizing sizing;
+  if (!options.width.empty()) {
+    const std::optional<double> width = ParseLengthMm(options.width);
+    if (!width) throw UsageError("bad --width '" + options.width + "'; use e.g. 20mm or 0.8in");
+    if (!symbolSize) {
+      throw UsageError(
+          "--width needs a message or -s ROWSxCOLS, for the symbol's width in modules");
+    }
+    sizing = SizingForWidth(resolution->dpi, *width, symbolSize->cols);
+  } else {
+    const std::optional<double> module = ParseLengthMm(options.module);
+    if (!module) throw UsageError("bad --module '" + options.module + "'; use e.g. 0.5mm or 20mil");
+    sizing = SizingForModule(resolution->dpi, *module);
+  }
+  WriteOutput(options.output,
+              DescribeSizing(*resolution, sizing, symbolSize ? &*symbolSize : nullptr,
+                             options.render.quietZone));
+  return kExitOk;
+}
+
+// --module and --dpi into the render options, for the formats that take them.
+void ApplyPhysicalSize(Options* options, bool scaleGiven) {
+  const Format format = options->format;
+  RenderOptions& render = options->render;
+  if (!options->dpi.empty()) {
+    if (format != Format::kPdf && format != Format::kPng && format != Format::kHtml) {
+      throw UsageError("--dpi is for the pdf, png and html formats");
+    }
+    const std::optional<Resolution> dpi = ParseResolution(options->dpi);
+    if (!dpi) throw UsageError("bad --dpi '" + options->dpi + "'; use e.g. 300 or 300dpi");
+    render.dpi = dpi->dpi;
+  }
+  if (!options->module.empty()) {
+    if (format != Format::kPdf && format != Format::kPng && format != Format::kHtml) {
+      throw UsageError("--module is for the pdf, png and html formats");
+    }
+    const std::optional<double> module = ParseLengthMm(options->module);
+    if (!module)
+      throw UsageError("bad --module '" + options->module + "'; use e.g. 0.5mm or 20mil");
+    render.moduleMm = *module;
+    if (format == Format::kPng) {
+      if (render.dpi == 0) throw UsageError("--module with -f png needs --dpi");
+      if (scaleGiven) throw UsageError("--module and --scale exclude each other");
+      render.scale = SizingForModule(render.dpi, *module).dotsPerModule;
+    }
+  }
 }
 
 std::string SizeList() {
@@ -191,7 +285,7 @@ std::string SizeList() {
 
 // Option names in the order of their values.
 const std::vector<std::string> kEncodations = {"auto", "ascii", "c40", "text", "base256"};
-const std::vector<std::string> kFormats = {"grid", "utf8", "svg", "png", "pbm", "html"};
+const std::vector<std::string> kFormats = {"grid", "utf8", "svg", "png", "pbm", "html", "pdf"};
 
 // The index of `name` in `names`, case-insensitively.
 int Lookup(const std::vector<std::string>& names, const std::string& name, const char* what) {
@@ -207,15 +301,18 @@ int Lookup(const std::vector<std::string>& names, const std::string& name, const
 int Main(int argc, char** argv) {
   CLI::App app{
       "Encodes MESSAGE as a Data Matrix ECC200 symbol and writes it as lines of the dmfont\n"
-      "barcode font (grid), a terminal preview (utf8), an image (svg, png, pbm) or a web\n"
-      "page that prints it in the embedded font (html).",
+      "barcode font (grid), a terminal preview (utf8), an image (svg, png, pbm), a web\n"
+      "page that prints it in the embedded font (html) or a PDF drawn in that font (pdf).",
       "dmfont"};
   app.footer(
       "The message is MESSAGE, else the contents of -i FILE, else standard input. Read from\n"
       "a file or standard input, one trailing newline (LF or CR LF) is dropped. Bytes pass\n"
       "through unchanged; a byte 0 can only be given as ~d000 with -t.\n"
       "With --batch each line is a message; for svg, png, pbm and html -o must hold {n},\n"
-      "which stands for the line number (e.g. -o label-{n}.png).\n"
+      "which stands for the line number (e.g. -o label-{n}.png); pdf without {n} writes one\n"
+      "document with a page per message.\n"
+      "Sizes for printing: dmfont --font-size-for 300dpi --module 0.5mm [MESSAGE] prints the\n"
+      "font size at which a module is a whole number of dots (the em is four modules).\n"
       "Sizes: auto " +
       SizeList() +
       "\n"
@@ -240,7 +337,7 @@ int Main(int argc, char** argv) {
       ->type_name("SIZE")
       ->default_str("auto");
   app.add_flag("-t,--tilde", options.tilde, "Process tilde escapes (~1, ~dNNN, ~~, ...)");
-  app.add_option("-f,--format", format, "grid, utf8, svg, png, pbm or html")
+  app.add_option("-f,--format", format, "grid, utf8, svg, png, pbm, html or pdf")
       ->type_name("NAME")
       ->default_str("grid");
   app.add_option("-o,--output", options.output, "Write to FILE instead of stdout")
@@ -254,6 +351,26 @@ int Main(int argc, char** argv) {
   app.add_flag("--batch", options.batch, "One message per input line")
       ->excludes(messageOption)
       ->excludes(keepOption);
+  CLI::Option* moduleOption = app.add_option("--module", options.module,
+                                             "Module size, e.g. 0.5mm or 20mil (pdf: default 20mil "
+                                             "= 0.508mm; png with --dpi; html; "
+                                             "--font-size-for)")
+                                  ->type_name("LENGTH");
+  app.add_option("--dpi", options.dpi,
+                 "Printer resolution: png records it, pdf and html make a module whole dots")
+      ->type_name("DPI");
+  CLI::Option* sizingOption =
+      app.add_option("--font-size-for", options.fontSizeFor,
+                     "Print the font size at which a module is whole dots of RESOLUTION (e.g. "
+                     "300dpi, or screen for CSS px), for --module or --width; a table without")
+          ->type_name("RESOLUTION");
+  app.add_option(
+         "--width", options.width,
+         "With --font-size-for: the widest symbol wanted, e.g. 20mm (needs a message or -s)")
+      ->type_name("LENGTH")
+      ->needs(sizingOption)
+      ->excludes(moduleOption);
+  sizingOption->excludes("--batch");
 
   try {
     app.parse(argc, argv);
@@ -264,6 +381,7 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   }
   options.haveMessage = messageOption->count() > 0;
+  const bool scaleGiven = app.count("--scale") > 0;
 
   try {
     options.encodation = Lookup(kEncodations, encodation, "encodation");
@@ -273,8 +391,11 @@ int Main(int argc, char** argv) {
       throw UsageError("unknown symbol size '" + size + "'; use auto or one of: " + SizeList());
     }
     options.sizeArgument = *sizeArgument;
+    if (!options.fontSizeFor.empty()) return RunSizing(options);
+    ApplyPhysicalSize(&options, scaleGiven);
     if (options.batch) {
-      if (IsFileFormat(options.format) && options.output.find("{n}") == std::string::npos) {
+      if (IsFileFormat(options.format) && options.format != Format::kPdf &&
+          options.output.find("{n}") == std::string::npos) {
         throw UsageError(
             "--batch with a file format needs -o with a pattern containing {n}, e.g. -o "
             "label-{n}.png");

@@ -1,6 +1,8 @@
-// PNG output through libpng: 1-bit greyscale, no time stamp, so equal input gives equal bytes.
+// PNG output through libpng: 1-bit greyscale, no time stamp, so equal input gives equal bytes;
+// the physical resolution (pHYs) when a dpi is given.
 #include <png.h>
 
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -20,14 +22,19 @@ void AppendToString(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // libpng reports errors by longjmp to here: this frame holds no C++ objects.
-bool WriteImage(png_structp png, png_infop info, const ModuleImage& image, int scale, png_bytep row,
-                std::string* out) {
+bool WriteImage(png_structp png, png_infop info, const ModuleImage& image, int scale, double dpi,
+                png_bytep row, std::string* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   const png_uint_32 width = static_cast<png_uint_32>(image.width() * scale);
   png_set_write_fn(png, out, AppendToString, NoFlush);
   png_set_IHDR(png, info, width, static_cast<png_uint_32>(image.height() * scale), 1,
                PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (dpi > 0) {
+    // pHYs holds pixels per metre.
+    const auto perMetre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
+    png_set_pHYs(png, info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  }
   png_write_info(png, info);
   for (int y = 0; y < image.height(); ++y) {
     // Greyscale: a set bit is white.
@@ -41,12 +48,12 @@ bool WriteImage(png_structp png, png_infop info, const ModuleImage& image, int s
   return true;
 }
 
-bool WritePng(const ModuleImage& image, int scale, std::string* out) {
+bool WritePng(const ModuleImage& image, int scale, double dpi, std::string* out) {
   std::vector<png_byte> row((static_cast<size_t>(image.width()) * scale + 7) / 8);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
-  const bool ok = info != nullptr && WriteImage(png, info, image, scale, row.data(), out);
+  const bool ok = info != nullptr && WriteImage(png, info, image, scale, dpi, row.data(), out);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   return ok;
 }
@@ -56,7 +63,8 @@ bool WritePng(const ModuleImage& image, int scale, std::string* out) {
 std::string RenderPng(const Symbol& symbol, const RenderOptions& options) {
   const ModuleImage image(symbol, options.quietZone);
   std::string out;
-  if (!WritePng(image, options.scale, &out)) throw std::runtime_error("PNG encoding failed");
+  if (!WritePng(image, options.scale, options.dpi, &out))
+    throw std::runtime_error("PNG encoding failed");
   return out;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "embedded_font.h"
+#include "pdf.h"
+#include "sizing.h"
 
 namespace dmfont_cli {
 
@@ -17,7 +19,16 @@ ModuleImage::ModuleImage(const Symbol& symbol, int quietZone)
   }
 }
 
-bool IsBinary(Format format) { return format == Format::kPng || format == Format::kPbm; }
+bool IsBinary(Format format) {
+  return format == Format::kPng || format == Format::kPbm || format == Format::kPdf;
+}
+
+double PhysicalModuleMm(const RenderOptions& options) {
+  // 20 mil, a common module size: a whole number of dots at 300, 600 and 1200 dpi.
+  constexpr double kDefaultModuleMm = 0.508;
+  const double mm = options.moduleMm > 0 ? options.moduleMm : kDefaultModuleMm;
+  return options.dpi > 0 ? SizingForModule(options.dpi, mm).moduleMm : mm;
+}
 
 bool IsFileFormat(Format format) { return format != Format::kGrid && format != Format::kUtf8; }
 
@@ -173,6 +184,8 @@ std::string Render(const Symbol& symbol, Format format, const RenderOptions& opt
       return RenderPbm(symbol, options);
     case Format::kHtml:
       return RenderHtml(symbol, options);
+    case Format::kPdf:
+      return RenderPdf({PdfLabel{&symbol, options}});
   }
   return {};
 }

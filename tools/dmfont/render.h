@@ -8,12 +8,14 @@
 
 namespace dmfont_cli {
 
-enum class Format { kGrid, kUtf8, kSvg, kPng, kPbm, kHtml };
+enum class Format { kGrid, kUtf8, kSvg, kPng, kPbm, kHtml, kPdf };
 
 struct RenderOptions {
-  int quietZone = 2;  // modules of light margin on each side (not for the grid)
-  int scale = 8;      // pixels per module (png, pbm; the nominal size of svg and html)
+  int quietZone = 2;    // modules of light margin on each side (not for the grid)
+  int scale = 8;        // pixels per module (png, pbm; the nominal size of svg and html)
   std::string caption;  // human-readable text printed under the symbol, when not empty
+  double moduleMm = 0;  // physical module size (pdf; png and html with a dpi); 0: the default
+  double dpi = 0;       // target printer resolution (png pHYs, pdf and html sizes); 0: none
 };
 
 // Formats written as bytes that a terminal should not receive.
@@ -24,6 +26,10 @@ bool IsFileFormat(Format format);
 
 // The complete output for one symbol, text formats ending in a newline.
 std::string Render(const Symbol& symbol, Format format, const RenderOptions& options);
+
+// The module size that pdf output draws: moduleMm or 20 mil (0.508 mm), made a whole number of
+// dots when a dpi is given.
+double PhysicalModuleMm(const RenderOptions& options);
 
 // Separate because it needs libpng.
 std::string RenderPng(const Symbol& symbol, const RenderOptions& options);

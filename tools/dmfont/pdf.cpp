@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: MIT
+// PDF output through cairo, with the font loaded by FreeType from the embedded TrueType bytes.
+//
+// The grid is drawn with cairo_show_glyphs, so the page holds text in a subset of the font,
+// each glyph at an explicit position: font line r has its baseline at (r + 1) x the font size
+// below the symbol's top (the font's ascent is its em and its descent 0) and column c starts at
+// c modules. No text layout is involved, so there is no kerning, no line box rounding and no
+// drift along a line.
+#include "pdf.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+
+#include "embedded_font.h"
+#include "sizing.h"
+
+namespace dmfont_cli {
+
+namespace {
+
+// The symbol sits this fraction of a module right of and below the edge of its quiet zone. At a
+// resolution where a module is whole dots, every glyph edge then lies just past a pixel
+// boundary instead of on it, where the rounding of a rasteriser (floor of 83.99999 or of 84)
+// would move some lines and columns by a pixel and open a light seam.
+constexpr double kNudge = 1.0 / 64;
+constexpr double kCaptionMinPt = 6;
+constexpr double kCaptionMaxPt = 12;
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// One FreeType library for the process: cairo may keep font faces cached until exit.
+FT_Library FreeType() {
+  static FT_Library library = [] {
+    FT_Library created = nullptr;
+    if (FT_Init_FreeType(&created) != 0) throw std::runtime_error("FreeType did not start");
+    return created;
+  }();
+  return library;
+}
+
+const cairo_user_data_key_t kFtFaceKey{};
+
+void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+// The embedded font as a cairo font face that owns its FreeType face.
+class DmfontFace {
+ public:
+  DmfontFace() {
+    if (FT_New_Memory_Face(FreeType(), kDmfontTtf, static_cast<FT_Long>(kDmfontTtfSize), 0, &ft_) !=
+        0) {
+      throw std::runtime_error("FreeType cannot load the embedded font");
+    }
+    face_ = cairo_ft_font_face_create_for_ft_face(ft_, FT_LOAD_NO_HINTING);
+    if (cairo_font_face_set_user_data(face_, &kFtFaceKey, ft_, DoneFace) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(face_);
+      FT_Done_Face(ft_);
+      throw std::runtime_error("cairo cannot hold the embedded font");
+    }
+  }
+  ~DmfontFace() { cairo_font_face_destroy(face_); }
+  DmfontFace(const DmfontFace&) = delete;
+  DmfontFace& operator=(const DmfontFace&) = delete;
+
+  cairo_font_face_t* face() const { return face_; }
+  unsigned long GlyphIndex(char c) const {
+    return FT_Get_Char_Index(ft_, static_cast<unsigned char>(c));
+  }
+
+ private:
+  FT_Face ft_ = nullptr;
+  cairo_font_face_t* face_ = nullptr;
+};
+
+struct PageLayout {
+  double modulePt;
+  double width;
+  double height;
+  double symbolX;  // the top-left corner of the symbol itself, quiet zone excluded
+  double symbolY;
+  double captionPt;
+  double captionBaseline;
+};
+
+double CaptionWidth(cairo_t* cr, const std::string& caption, double size) {
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, caption.c_str(), &extents);
+  return extents.x_advance;
+}
+
+PageLayout Layout(const PdfLabel& label, cairo_t* measure) {
+  PageLayout layout{};
+  const RenderOptions& options = label.options;
+  layout.modulePt = PhysicalModuleMm(options) / kMmPerInch * kPointsPerInch;
+  const double m = layout.modulePt;
+  const double q = options.quietZone * m;
+  layout.width = label.symbol->width * m + 2 * q;
+  layout.height = label.symbol->height * m + 2 * q;
+  layout.symbolX = q + kNudge * m;
+  layout.symbolY = q + kNudge * m;
+  if (!options.caption.empty()) {
+    // The caption sits below the quiet zone, centred; a long one widens the page.
+    layout.captionPt = std::clamp(2 * m, kCaptionMinPt, kCaptionMaxPt);
+    const double captionWidth = CaptionWidth(measure, options.caption, layout.captionPt);
+    const double pageWidth = std::max(layout.width, captionWidth + 2 * std::max(q, m));
+    layout.symbolX += (pageWidth - layout.width) / 2;
+    layout.width = pageWidth;
+    layout.captionBaseline = layout.height + layout.captionPt;
+    layout.height += 1.5 * layout.captionPt;
+  }
+  return layout;
+}
+
+void DrawLabel(cairo_t* cr, const PdfLabel& label, const PageLayout& layout,
+               const DmfontFace& font) {
+  const Symbol& symbol = *label.symbol;
+  const double m = layout.modulePt;
+  const double fontSize = kModulesPerEm * m;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_font_face(cr, font.face());
+  cairo_set_font_size(cr, fontSize);
+  cairo_font_options_t* fontOptions = cairo_font_options_create();
+  cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, fontOptions);
+  cairo_font_options_destroy(fontOptions);
+
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(static_cast<size_t>(symbol.width) * symbol.grid.size());
+  for (size_t row = 0; row < symbol.grid.size(); ++row) {
+    const double baseline = layout.symbolY + static_cast<double>(row + 1) * fontSize;
+    const std::string& line = symbol.grid[row];
+    for (size_t col = 0; col < line.size(); ++col) {
+      glyphs.push_back(
+          {font.GlyphIndex(line[col]), layout.symbolX + static_cast<double>(col) * m, baseline});
+    }
+  }
+  cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+
+  const std::string& caption = label.options.caption;
+  if (!caption.empty()) {
+    const double width = CaptionWidth(cr, caption, layout.captionPt);
+    cairo_move_to(cr, (layout.width - width) / 2, layout.captionBaseline);
+    cairo_show_text(cr, caption.c_str());
+  }
+}
+
+}  // namespace
+
+std::string RenderPdf(const std::vector<PdfLabel>& labels) {
+  std::string out;
+  if (labels.empty()) return out;
+  const DmfontFace font;
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendToString, &out, 1, 1);
+  const std::string title = labels.size() == 1
+                                ? "Data Matrix " + SizeName(SizeArgumentOf(*labels[0].symbol))
+                                : "Data Matrix symbols";
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "dmfont " DMFONT_VERSION);
+  // Reproducible output: the creation date from SOURCE_DATE_EPOCH when it is set.
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+    const std::time_t seconds = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+    const std::tm* utc = std::gmtime(&seconds);
+    char date[32];
+    if (utc != nullptr && std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", utc) > 0) {
+      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
+    }
+  }
+  for (const PdfLabel& label : labels) {
+    cairo_t* cr = cairo_create(surface);
+    const PageLayout layout = Layout(label, cr);
+    cairo_pdf_surface_set_size(surface, layout.width, layout.height);
+    DrawLabel(cr, label, layout, font);
+    cairo_show_page(cr);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface);
+      throw std::runtime_error(std::string("PDF drawing failed: ") +
+                               cairo_status_to_string(status));
+    }
+  }
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw std::runtime_error(std::string("PDF writing failed: ") + cairo_status_to_string(status));
+  }
+  return out;
+}
+
+}  // namespace dmfont_cli
