@@ -1,0 +1,471 @@
+// SPDX-License-Identifier: MIT
+// The dmfont WebAssembly module behind a JavaScript API. This file knows no platform: the entry
+// points (index.js for browsers and bundlers, node.js for Node) say where the module comes from.
+
+/** The font family of the bundled WOFF2. */
+export const FONT_FAMILY = 'dmfont Data Matrix';
+
+const MAX_MESSAGE_BYTES = 1999;
+const BUFFER_BYTES = 8192;
+// Regions of DMWasmBuffer used by the GS1 converter.
+const GS1_INPUT = 0;
+const GS1_INPUT_BYTES = 4096;
+const GS1_OUTPUT = 4096;
+const GS1_OUTPUT_BYTES = 3072;
+const GS1_ERROR = 7168;
+const GS1_ERROR_BYTES = 1024;
+
+const ENCODATIONS = { auto: 0, ascii: 1, c40: 2, text: 3, base256: 4 };
+
+// The library's size numbers 1..30 and the symbols they ask for (rows x columns).
+const SIZES = [
+  [10, 10], [12, 12], [14, 14], [16, 16], [18, 18], [20, 20], [22, 22], [24, 24], [26, 26],
+  [32, 32], [36, 36], [40, 40], [44, 44], [48, 48], [52, 52], [64, 64], [72, 72], [80, 80],
+  [88, 88], [96, 96], [104, 104], [120, 120], [132, 132], [144, 144],
+  [8, 18], [8, 32], [12, 26], [12, 36], [16, 36], [16, 48],
+];
+const SIZE_NUMBERS = new Map(SIZES.map(([rows, cols], i) => [`${rows}x${cols}`, i + 1]));
+
+/** The error every function of the package throws; `code` tells the cases apart. */
+export class DmfontError extends Error {
+  constructor(code, message) {
+    super(message);
+    this.name = 'DmfontError';
+    this.code = code;
+  }
+}
+
+let instance = null;
+let loading = null;
+
+function wrapExports(wasm) {
+  const e = wasm.exports;
+  for (const name of ['memory', 'DMEncode', 'DMGetRows', 'DMGetCols', 'DMGetCharAt', 'DMWasmBuffer']) {
+    if (!(name in e)) throw new DmfontError('BAD_MODULE', `dmfont.wasm lacks the export ${name}`);
+  }
+  return {
+    e,
+    buffer: e.DMWasmBuffer.value,
+    bytes: () => new Uint8Array(e.memory.buffer),
+    gs1: typeof e.DMGS1ToMessage === 'function',
+  };
+}
+
+async function instantiate(source) {
+  let value = typeof source === 'function' ? await source() : await source;
+  if (value instanceof WebAssembly.Instance) return value;
+  if (value instanceof WebAssembly.Module) return WebAssembly.instantiate(value, {});
+  if (typeof Response !== 'undefined' && value instanceof Response) {
+    if (!value.ok) {
+      throw new DmfontError('BAD_MODULE', `dmfont.wasm could not be fetched: HTTP ${value.status}`);
+    }
+    if (WebAssembly.instantiateStreaming && /wasm/.test(value.headers.get('Content-Type') || '')) {
+      return (await WebAssembly.instantiateStreaming(value, {})).instance;
+    }
+    value = await value.arrayBuffer();
+  }
+  if (typeof value === 'string' || value instanceof URL) {
+    return instantiate(fetch(value));
+  }
+  return (await WebAssembly.instantiate(value, {})).instance;
+}
+
+// Instantiates the module once; later calls share the same promise. `source` is the entry
+// point's default (a function) or what the caller passed: a URL, a fetch Response, the bytes,
+// a WebAssembly.Module or WebAssembly.Instance.
+export function _ready(source) {
+  if (instance) return Promise.resolve();
+  if (!loading) {
+    loading = instantiate(source).then(
+      (wasm) => {
+        instance = wrapExports(wasm);
+      },
+      (error) => {
+        loading = null;
+        throw error;
+      },
+    );
+  }
+  return loading;
+}
+
+/** Whether the module is instantiated, so that the synchronous functions may be called. */
+export function isReady() {
+  return instance !== null;
+}
+
+function module() {
+  if (!instance) {
+    throw new DmfontError('NOT_READY', 'dmfont is not instantiated yet: await ready() first');
+  }
+  return instance;
+}
+
+function encodationNumber(value) {
+  if (value === undefined || value === null) return 0;
+  if (typeof value === 'string') {
+    const key = value.toLowerCase();
+    if (key === 'smallest') return 'smallest';
+    if (key in ENCODATIONS) return ENCODATIONS[key];
+  } else if (Number.isInteger(value) && value >= 0 && value <= 4) {
+    return value;
+  }
+  throw new DmfontError(
+    'BAD_OPTION',
+    `encodation ${JSON.stringify(value)} is none of 'auto', 'ascii', 'c40', 'text', 'base256', ` +
+      `'smallest' or 0 to 4`,
+  );
+}
+
+function sizeNumber(value) {
+  if (value === undefined || value === null) return 0;
+  if (typeof value === 'string') {
+    const key = value.toLowerCase().replace(/\s+/g, '');
+    if (key === 'auto') return 0;
+    if (SIZE_NUMBERS.has(key)) return SIZE_NUMBERS.get(key);
+  } else if (Number.isInteger(value) && value >= 0 && value <= 30) {
+    return value;
+  }
+  throw new DmfontError(
+    'BAD_OPTION',
+    `size ${JSON.stringify(value)} is none of 'auto', a symbol size such as '10x10', '144x144' ` +
+      `or '16x48', or 0 to 30`,
+  );
+}
+
+function tildeFlag(value) {
+  if (value === undefined || value === null || value === false || value === 0) return false;
+  if (value === true || value === -1) return true;
+  throw new DmfontError('BAD_OPTION', `tilde ${JSON.stringify(value)} is neither true nor false`);
+}
+
+function latin1Bytes(text) {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) {
+    const code = text.charCodeAt(i);
+    if (code > 0xff) {
+      const point = text.codePointAt(i);
+      throw new DmfontError(
+        'NOT_LATIN1',
+        `character U+${point.toString(16).toUpperCase().padStart(4, '0')} at index ${i} is ` +
+          `above U+00FF: pass utf8: true to encode the text as UTF-8 (ECI 26)`,
+      );
+    }
+    bytes[i] = code;
+  }
+  return bytes;
+}
+
+const TILDE = 0x7e;
+// Bytes that ASCII encodation reads as FNC1, reader programming and the two macros.
+const FUNCTION_BYTES = new Set([232, 234, 236, 237]);
+// "~7000026": ECI 26, UTF-8; honoured at the start of a message encoded in ASCII.
+const ECI_UTF8 = [0x7e, 0x37, 0x30, 0x30, 0x30, 0x30, 0x32, 0x36];
+
+// The message for the library with tilde escapes on that gives the codewords of `data` read as
+// plain data behind the ECI header. A tilde becomes "~~"; a character that would turn that
+// second tilde into an escape ("1", "5", "6", "d") and a byte 0 are written "~dNNN"; a function
+// byte is written behind a tilde, which makes it data. With `userEscapes` the text's own tildes
+// are escapes already and are left alone.
+function eciMessage(data, userEscapes) {
+  const out = ECI_UTF8.slice();
+  const decimal = (b) => out.push(TILDE, 0x64, ...String(b).padStart(3, '0').split('').map((c) => c.charCodeAt(0)));
+  for (let i = 0; i < data.length; ++i) {
+    const b = data[i];
+    if (userEscapes) {
+      if (FUNCTION_BYTES.has(b)) out.push(TILDE);
+      out.push(b);
+    } else if (b === TILDE) {
+      out.push(TILDE, TILDE);
+      const next = data[i + 1];
+      if (next === 0x31 || next === 0x35 || next === 0x36 || next === 0x64) {
+        decimal(next);
+        ++i;
+      }
+    } else if (b === 0) {
+      decimal(0);
+    } else {
+      if (FUNCTION_BYTES.has(b)) out.push(TILDE);
+      out.push(b);
+    }
+  }
+  return Uint8Array.from(out);
+}
+
+const utf8Encoder = new TextEncoder();
+
+function messageBytes(message, utf8, tilde) {
+  let data;
+  if (typeof message === 'string') {
+    data = utf8 ? utf8Encoder.encode(message) : latin1Bytes(message);
+  } else if (message instanceof Uint8Array) {
+    data = message;
+  } else if (message instanceof ArrayBuffer) {
+    data = new Uint8Array(message);
+  } else {
+    throw new DmfontError('BAD_MESSAGE', 'the message is neither a string nor a Uint8Array');
+  }
+  if (utf8) data = eciMessage(data, tilde);
+  const zero = data.indexOf(0);
+  if (zero >= 0) {
+    throw new DmfontError(
+      'NUL',
+      `the message holds a NUL byte at byte ${zero}: the library takes NUL-terminated text` +
+        (tilde ? '; write it as ~d000' : '; write it as ~d000 with tilde: true'),
+    );
+  }
+  if (data.length > MAX_MESSAGE_BYTES) {
+    throw new DmfontError(
+      'TOO_LONG',
+      `the message is ${data.length} bytes${utf8 ? ' (UTF-8 behind the ECI header)' : ''}; ` +
+        `at most ${MAX_MESSAGE_BYTES} bytes fit`,
+    );
+  }
+  return data;
+}
+
+function symbolHeight(width, fontRows) {
+  for (const [rows, cols] of SIZES) {
+    if (cols === width && Math.ceil(rows / 4) === fontRows) return rows;
+  }
+  return width;
+}
+
+function readSymbol(m, width) {
+  const rows = m.e.DMGetRows();
+  const cols = m.e.DMGetCols();
+  const lines = new Array(rows);
+  const codes = new Array(cols);
+  for (let row = 0; row < rows; ++row) {
+    for (let col = 0; col < cols; ++col) codes[col] = m.e.DMGetCharAt(row, col);
+    lines[row] = String.fromCharCode.apply(null, codes);
+  }
+  return { width, height: symbolHeight(width, rows), rows: lines };
+}
+
+/**
+ * Encodes a message as a Data Matrix symbol: `{ width, height, rows }`, the size in modules
+ * and the font lines, top line first. Throws a DmfontError.
+ */
+export function encode(message, options = {}) {
+  const m = module();
+  const utf8 = options.utf8 === true;
+  const tilde = tildeFlag(options.tilde);
+  let encodation = encodationNumber(options.encodation);
+  const size = sizeNumber(options.size);
+  if (utf8) {
+    // The ECI escape is read only when ASCII encodation gets the whole message.
+    if (encodation !== 0 && encodation !== 1 && encodation !== 'smallest') {
+      throw new DmfontError(
+        'BAD_OPTION',
+        'utf8: true needs ASCII encodation (the ECI header is an ASCII escape): ' +
+          "leave encodation out or pass 'ascii'",
+      );
+    }
+    encodation = 1;
+  }
+  const data = messageBytes(message, utf8, tilde);
+  const bytes = m.bytes();
+  bytes.set(data, m.buffer);
+  bytes[m.buffer + data.length] = 0;
+  const tildeArg = tilde || utf8 ? -1 : 0;
+  const run = (enc) => m.e.DMEncode(m.buffer, enc, size, tildeArg);
+
+  let width;
+  if (encodation === 'smallest') {
+    // Every encodation; the smallest symbol wins (the requested size, when one fits it), ties
+    // keep the earlier one, Auto first.
+    const wanted = size ? SIZES[size - 1] : null;
+    let best = null;
+    for (let enc = 0; enc <= 4; ++enc) {
+      const w = run(enc);
+      if (!w) continue;
+      const h = symbolHeight(w, m.e.DMGetRows());
+      const score = [wanted && h === wanted[0] && w === wanted[1] ? 0 : 1, w * h];
+      if (!best || score[0] < best.score[0] || (score[0] === best.score[0] && score[1] < best.score[1])) {
+        best = { enc, score };
+      }
+    }
+    width = best ? run(best.enc) : 0;
+  } else {
+    width = run(encodation);
+  }
+  if (!width) {
+    throw new DmfontError(
+      'NO_FIT',
+      `the data fit no Data Matrix symbol (${data.length} message bytes; the largest symbol, ` +
+        `144x144, holds 1558 data codewords)`,
+    );
+  }
+  return readSymbol(m, width);
+}
+
+/** The font lines of a symbol as one string, lines separated by line feeds. */
+export function toText(symbol) {
+  return symbol.rows.join('\n');
+}
+
+/** Whether the module at (row, col) of an encoded symbol is dark. */
+export function isDark(symbol, row, col) {
+  if (row < 0 || col < 0 || row >= symbol.height || col >= symbol.width) return false;
+  const value = symbol.rows[row >> 2].charCodeAt(col) - 65;
+  return ((value >> (3 - (row & 3))) & 1) === 1;
+}
+
+function checkedInteger(name, value, fallback, min) {
+  if (value === undefined) return fallback;
+  if (!Number.isInteger(value) || value < min) {
+    throw new DmfontError('BAD_OPTION', `${name} must be a whole number of at least ${min}`);
+  }
+  return value;
+}
+
+function escapeXml(text) {
+  return String(text).replace(/[<>&"]/g, (c) => ({ '<': '&lt;', '>': '&gt;', '&': '&amp;', '"': '&quot;' })[c]);
+}
+
+/**
+ * The symbol as an SVG image, one path of dark modules on a light background with the quiet
+ * zone. Options: moduleSize (user units, 4), quietZone (modules, 2), dark, light, title.
+ */
+export function toSVG(symbol, options = {}) {
+  const unit = options.moduleSize ?? 4;
+  if (!(unit > 0)) throw new DmfontError('BAD_OPTION', 'moduleSize must be above 0');
+  const quiet = checkedInteger('quietZone', options.quietZone, 2, 0);
+  const dark = escapeXml(options.dark ?? '#000');
+  const light = escapeXml(options.light ?? '#fff');
+  const w = symbol.width + 2 * quiet;
+  const h = symbol.height + 2 * quiet;
+  let path = '';
+  for (let row = 0; row < symbol.height; ++row) {
+    for (let col = 0; col < symbol.width; ) {
+      if (!isDark(symbol, row, col)) {
+        ++col;
+        continue;
+      }
+      const start = col;
+      while (col < symbol.width && isDark(symbol, row, col)) ++col;
+      path += `M${start + quiet} ${row + quiet}h${col - start}v1h${start - col}z`;
+    }
+  }
+  const title = options.title ? `<title>${escapeXml(options.title)}</title>` : '';
+  return (
+    `<svg xmlns="http://www.w3.org/2000/svg" width="${w * unit}" height="${h * unit}" ` +
+    `viewBox="0 0 ${w} ${h}" shape-rendering="crispEdges">${title}` +
+    `<rect width="${w}" height="${h}" fill="${light}"/><path fill="${dark}" d="${path}"/></svg>`
+  );
+}
+
+/** CSS text of an @font-face rule that loads the bundled WOFF2 from `url`. */
+export function _fontFace(url) {
+  return (
+    `@font-face { font-family: '${FONT_FAMILY}'; src: url('${url}') format('woff2'); ` +
+    `font-display: block; }`
+  );
+}
+
+// The print-safe layout: font size a multiple of 4 px (a module a whole number of px), line
+// height equal to it, lines kept as they are, nothing added between characters, colours kept
+// in print.
+export const _PRINT_RULES =
+  `.dmfont-symbol { display: inline-block; background: #fff; line-height: 0; ` +
+  `print-color-adjust: exact; -webkit-print-color-adjust: exact; break-inside: avoid; }\n` +
+  `.dmfont-grid { display: block; margin: 0; font-family: '${FONT_FAMILY}'; font-style: normal; ` +
+  `font-weight: normal; white-space: pre; letter-spacing: 0; word-spacing: 0; ` +
+  `font-kerning: none; font-variant-ligatures: none; font-feature-settings: normal; ` +
+  `text-transform: none; text-indent: 0; color: #000; }\n` +
+  `@media print { .dmfont-symbol { background: #fff !important; } ` +
+  `.dmfont-grid { color: #000 !important; } }`;
+
+function ensureStyles(document, fontUrl) {
+  if (document.getElementById('dmfont-style')) return;
+  const style = document.createElement('style');
+  style.id = 'dmfont-style';
+  style.textContent = `${_fontFace(fontUrl)}\n${_PRINT_RULES}`;
+  (document.head || document.documentElement).appendChild(style);
+}
+
+/**
+ * Renders a symbol (or a message, encoded with `options`) into `element` as text in the font,
+ * with the quiet zone and the print-safe size rules. Options: moduleSize (whole px, 3),
+ * quietZone (modules, 2), styles (false when the page links dmfont.css itself).
+ * Returns the symbol.
+ */
+export function _render(fontUrl, element, what, options = {}) {
+  const symbol = typeof what === 'string' || what instanceof Uint8Array ? encode(what, options) : what;
+  const moduleSize = checkedInteger('moduleSize', options.moduleSize, 3, 1);
+  const quiet = checkedInteger('quietZone', options.quietZone, 2, 0);
+  const document = element.ownerDocument;
+  if (options.styles !== false) ensureStyles(document, fontUrl);
+  const fontSize = 4 * moduleSize;
+  const box = document.createElement('div');
+  box.className = 'dmfont-symbol';
+  box.style.padding = `${quiet * moduleSize}px`;
+  const grid = document.createElement('div');
+  grid.className = 'dmfont-grid';
+  grid.style.fontSize = `${fontSize}px`;
+  grid.style.lineHeight = `${fontSize}px`;
+  grid.style.width = `${symbol.width * moduleSize}px`;
+  grid.style.height = `${symbol.rows.length * fontSize}px`;
+  grid.setAttribute('role', 'img');
+  grid.setAttribute('aria-label', options.label ?? 'Data Matrix symbol');
+  grid.textContent = toText(symbol);
+  box.appendChild(grid);
+  element.replaceChildren(box);
+  return symbol;
+}
+
+/** Waits until the document has the bundled font loaded (browsers). */
+export async function _loadFont(fontUrl, document) {
+  ensureStyles(document, fontUrl);
+  await document.fonts.load(`16px '${FONT_FAMILY}'`, 'ABCDEFGHIJKLMNOP');
+}
+
+function writeCString(bytes, offset, limit, text, what) {
+  const data = utf8Encoder.encode(text);
+  if (data.length >= limit) {
+    throw new DmfontError('TOO_LONG', `the ${what} is ${data.length} bytes; at most ${limit - 1} fit`);
+  }
+  if (data.includes(0)) throw new DmfontError('NUL', `the ${what} holds a NUL character`);
+  bytes.set(data, offset);
+  bytes[offset + data.length] = 0;
+}
+
+function readCString(bytes, offset, limit) {
+  let end = offset;
+  while (end < offset + limit && bytes[end] !== 0) ++end;
+  return new TextDecoder().decode(bytes.subarray(offset, end));
+}
+
+/**
+ * Converts GS1 element strings in bracket syntax, "(01)09501101530003(17)250101", into the
+ * message to encode with `{ tilde: true, encodation: 'ascii' }`, after validating them.
+ * Options: allowUnknown (AIs outside the dictionary), addCheckDigit. Returns
+ * `{ message, humanReadable }`; throws a DmfontError with code 'GS1' naming the fault.
+ */
+export function gs1(text, options = {}) {
+  const m = module();
+  if (!m.gs1) throw new DmfontError('NO_GS1', 'this build of dmfont.wasm has no GS1 converter');
+  if (typeof text !== 'string') throw new DmfontError('BAD_MESSAGE', 'the GS1 input must be a string');
+  const flags = typeof options === 'number' ? options : (options.allowUnknown ? 1 : 0) | (options.addCheckDigit ? 2 : 0);
+  const bytes = m.bytes();
+  writeCString(bytes, m.buffer + GS1_INPUT, GS1_INPUT_BYTES, text, 'GS1 input');
+  bytes[m.buffer + GS1_ERROR] = 0;
+  const length = m.e.DMGS1ToMessage(
+    m.buffer + GS1_INPUT, flags, m.buffer + GS1_OUTPUT, GS1_OUTPUT_BYTES, m.buffer + GS1_ERROR, GS1_ERROR_BYTES,
+  );
+  const after = m.bytes();
+  if (length <= 0) {
+    const reason = readCString(after, m.buffer + GS1_ERROR, GS1_ERROR_BYTES) || 'not a valid GS1 element string';
+    throw new DmfontError('GS1', reason);
+  }
+  const message = readCString(after, m.buffer + GS1_OUTPUT, GS1_OUTPUT_BYTES);
+  // The human-readable form, from the converted message.
+  writeCString(after, m.buffer + GS1_INPUT, GS1_INPUT_BYTES, message, 'GS1 message');
+  const hrLength = m.e.DMGS1ToHumanReadable(m.buffer + GS1_INPUT, m.buffer + GS1_OUTPUT, GS1_OUTPUT_BYTES);
+  const humanReadable = hrLength > 0 ? readCString(m.bytes(), m.buffer + GS1_OUTPUT, GS1_OUTPUT_BYTES) : '';
+  return { message, humanReadable };
+}
+
+/** The library's size names, in the order of its size numbers 1 to 30. */
+export const SIZE_NAMES = SIZES.map(([rows, cols]) => `${rows}x${cols}`);
