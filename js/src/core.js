@@ -89,6 +89,11 @@ export function _ready(source) {
   return loading;
 }
 
+/** Whether the module has the GS1 converter compiled in (after ready()). */
+export function gs1Available() {
+  return module().gs1;
+}
+
 /** Whether the module is instantiated, so that the synchronous functions may be called. */
 export function isReady() {
   return instance !== null;

@@ -8,6 +8,7 @@ export {
   SIZE_NAMES,
   encode,
   gs1,
+  gs1Available,
   isDark,
   isReady,
   toSVG,

@@ -10,6 +10,7 @@ export {
   SIZE_NAMES,
   encode,
   gs1,
+  gs1Available,
   isDark,
   isReady,
   toSVG,

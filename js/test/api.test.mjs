@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+// The package's API in Node: the worked examples, options, errors, and what zxing-cpp reads
+// from the symbols (Latin-1 text, UTF-8 text behind the ECI, GS1 element strings).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { describe, it } from 'node:test';
+
+import { decodeSymbols, loadPackage, packageDir } from './helpers.mjs';
+
+const dmfont = await loadPackage();
+const { encode, DmfontError } = dmfont;
+
+// The font grids in tests/data: a header comment naming the message and the options.
+function workedExamples() {
+  const dir = process.env.DMFONT_TEST_DATA;
+  return readdirSync(dir)
+    .filter((name) => name.startsWith('font_') && name.endsWith('.txt'))
+    .map((name) => {
+      const lines = readFileSync(join(dir, name), 'utf8').split('\n');
+      return { name, rows: lines.filter((line) => line && !line.startsWith('#')) };
+    });
+}
+
+describe('worked examples', () => {
+  const options = {
+    'font_10x10_123456.txt': ['123456', {}],
+    'font_8x18_A.txt': ['A', { encodation: 'ascii', size: 25 }],
+    'font_18x18_hello_from_dmfont.txt': ['Hello from dmfont', {}],
+  };
+  for (const { name, rows } of workedExamples()) {
+    it(name, { skip: !options[name] && 'no message known for this grid' }, () => {
+      const [message, opts] = options[name];
+      assert.deepEqual(encode(message, opts).rows, rows);
+    });
+  }
+
+  it('gives the symbol sizes the library documents', () => {
+    const cases = [
+      ['', {}, 10, 10],
+      ['A', { encodation: 'ascii' }, 10, 10],
+      ['A', { encodation: 'ascii', size: '8x18' }, 18, 8],
+      ['ABCD', { encodation: 'ascii', size: '10x10' }, 12, 12], // too small: gives way
+      ['ABC', { encodation: 'c40' }, 10, 10], // the unlatch dropped
+      ['ABCDEFGHIJ', { encodation: 'c40' }, 14, 14],
+      ['ABCDEF', { encodation: 'c40', size: '8x18' }, 12, 12],
+      ['ABCDEF', { encodation: 'ascii', size: '8x18' }, 14, 14],
+    ];
+    for (const [message, opts, width, height] of cases) {
+      const symbol = encode(message, opts);
+      assert.deepEqual([symbol.width, symbol.height], [width, height], `${message} ${JSON.stringify(opts)}`);
+      assert.equal(symbol.rows.length, Math.ceil(height / 4));
+      for (const row of symbol.rows) assert.match(row, new RegExp(`^[A-P]{${width}}$`));
+    }
+  });
+
+  it('names every size by rows x columns, in the order of the size numbers', () => {
+    dmfont.SIZE_NAMES.forEach((name, i) => {
+      const [rows, cols] = name.split('x').map(Number);
+      const byName = encode('A', { encodation: 'ascii', size: name });
+      assert.deepEqual([byName.height, byName.width], [rows, cols], name);
+      assert.deepEqual(encode('A', { encodation: 'ascii', size: i + 1 }), byName);
+    });
+  });
+
+  it('takes names and the library numbers alike', () => {
+    const message = 'Hello, World 12345 ~~ ~d065';
+    ['auto', 'ascii', 'c40', 'text', 'base256'].forEach((name, number) => {
+      assert.deepEqual(encode(message, { encodation: name }), encode(message, { encodation: number }));
+      assert.deepEqual(encode(message, { encodation: name.toUpperCase() }), encode(message, { encodation: number }));
+    });
+    assert.deepEqual(encode(message, { tilde: true }), encode(message, { tilde: -1 }));
+    assert.deepEqual(encode('123456', { size: 'auto' }), encode('123456', { size: 0 }));
+    // A Uint8Array is the bytes themselves; a string is Latin-1.
+    assert.deepEqual(encode(Uint8Array.from([0x63, 0x61, 0x66, 0xe9])), encode('caf\u00e9'));
+  });
+
+  it('joins the grid with line feeds and draws the same modules in SVG', () => {
+    const symbol = encode('Batch 42', { size: '16x48' });
+    assert.equal(dmfont.toText(symbol), symbol.rows.join('\n'));
+    const svg = dmfont.toSVG(symbol, { quietZone: 3 });
+    const dark = new Set();
+    for (const [, x, y, n] of svg.matchAll(/M(\d+) (\d+)h(\d+)/g)) {
+      for (let i = 0; i < Number(n); ++i) dark.add(`${Number(y) - 3},${Number(x) - 3 + i}`);
+    }
+    for (let row = 0; row < symbol.height; ++row) {
+      for (let col = 0; col < symbol.width; ++col) {
+        assert.equal(dark.has(`${row},${col}`), dmfont.isDark(symbol, row, col), `${row},${col}`);
+      }
+    }
+    assert.match(svg, /viewBox="0 0 54 22"/);
+  });
+});
+
+describe('errors', () => {
+  const cases = [
+    ['over 1999 bytes', 'x'.repeat(2000), {}, 'TOO_LONG', /2000 bytes; at most 1999/],
+    ['over 1999 bytes as UTF-8', '\u00e9'.repeat(996), { utf8: true }, 'TOO_LONG', /2000 bytes \(UTF-8/],
+    ['bytes over 1999', new Uint8Array(2000).fill(65), {}, 'TOO_LONG', /2000 bytes/],
+    ['fits no symbol', 'A'.repeat(1600), { encodation: 'ascii' }, 'NO_FIT', /fit no Data Matrix symbol/],
+    ['fits no symbol in C40', '\u00ff'.repeat(1999), { encodation: 'c40' }, 'NO_FIT', /144x144/],
+    ['a character above U+00FF', 'price 5\u20ac', {}, 'NOT_LATIN1', /U\+20AC at index 7 .*utf8: true/],
+    ['a NUL', 'a\u0000b', {}, 'NUL', /NUL byte at byte 1.*~d000 with tilde: true/],
+    ['a NUL byte', Uint8Array.of(65, 0), { tilde: true }, 'NUL', /byte 1.*write it as ~d000/],
+    ['an unknown encodation name', 'A', { encodation: 'qr' }, 'BAD_OPTION', /encodation "qr"/],
+    ['an encodation number out of range', 'A', { encodation: 5 }, 'BAD_OPTION', /encodation 5/],
+    ['an unknown size', 'A', { size: '11x11' }, 'BAD_OPTION', /size "11x11"/],
+    ['a size number out of range', 'A', { size: 31 }, 'BAD_OPTION', /size 31/],
+    ['tilde 1 (off in the library)', 'A', { tilde: 1 }, 'BAD_OPTION', /tilde 1/],
+    ['utf8 with C40', 'A', { utf8: true, encodation: 'c40' }, 'BAD_OPTION', /ASCII encodation/],
+    ['no message', 42, {}, 'BAD_MESSAGE', /neither a string nor a Uint8Array/],
+  ];
+  for (const [what, message, options, code, pattern] of cases) {
+    it(what, () => {
+      assert.throws(() => encode(message, options), (error) => {
+        assert.ok(error instanceof DmfontError);
+        assert.equal(error.code, code);
+        assert.match(error.message, pattern);
+        return true;
+      });
+    });
+  }
+
+  it('keeps the last symbol readable after an error', () => {
+    const before = encode('123456');
+    assert.throws(() => encode('A'.repeat(1600), { encodation: 'ascii' }));
+    assert.deepEqual(encode('123456'), before);
+  });
+
+  it('asks for ready() before the synchronous calls, and encodeAsync needs none', () => {
+    const url = pathToFileURL(join(packageDir, 'node.js')).href;
+    const script = `
+      const d = await import(${JSON.stringify(url)});
+      try { d.encode('A'); console.log('no error'); } catch (e) { console.log(e.code, d.isReady()); }
+      const s = await d.encodeAsync('123456');
+      console.log(s.rows.join(','), d.isReady());`;
+    const out = execFileSync(process.execPath, ['--input-type=module', '-e', script], { encoding: 'utf8' });
+    assert.equal(out, 'NOT_READY false\nPHIAMBNHIF,PLDBCDNEEF,MEEMMMEMEE true\n');
+  });
+});
+
+describe('what a reader reads', () => {
+  it('Latin-1 text in every encodation', () => {
+    const texts = ['caf\u00e9 cr\u00e8me br\u00fbl\u00e9e', 'ABC 123 \u00c0\u00ff', 'x~1 ~~ ~d065'];
+    const symbols = [];
+    for (const text of texts) {
+      for (const encodation of ['auto', 'c40', 'text', 'base256']) symbols.push([text, encode(text, { encodation })]);
+    }
+    const decoded = decodeSymbols(dmfont, symbols.map(([, s]) => s));
+    // The bytes: zxing-cpp guesses the character set of text without an ECI.
+    const hex = (text) => Buffer.from(text, 'latin1').toString('hex');
+    symbols.forEach(([text], i) => assert.equal(decoded[i]?.bytes, hex(text), JSON.stringify(text)));
+  });
+
+  it('UTF-8 text behind ECI 26, tildes and function bytes included', () => {
+    const texts = [
+      'Gr\u00fc\u00dfe aus K\u00f6ln',
+      '\u6771\u4eac\u90fd 100-0001',
+      '~', 'a~', '~1234567', '~~1 ~5 ~6 ~d065 ~7000003 ~2abc ~A ~@',
+      '\u8000\ua000\uc000\ud000\u8fff', // UTF-8 lead bytes 232, 234, 236, 237
+      '\u8000', 'x\u8000',
+      'nul \u0000 inside', '\u{1F600} \u00e9\u00e8',
+      '0123456789'.repeat(30) + '\u00e9',
+    ];
+    const symbols = texts.map((text) => encode(text, { utf8: true }));
+    symbols.push(encode('\u00e9t\u00e9 ~1', { utf8: true, encodation: 'smallest' }));
+    texts.push('\u00e9t\u00e9 ~1');
+    const decoded = decodeSymbols(dmfont, symbols);
+    texts.forEach((text, i) => assert.equal(decoded[i]?.text, text, JSON.stringify(text)));
+  });
+
+  it('UTF-8 with the text\'s own tilde escapes', () => {
+    const [decoded] = decodeSymbols(dmfont, [encode('Gr\u00fc\u00dfe~Mzw\u00f6lf ~d065', { utf8: true, tilde: true })]);
+    assert.equal(decoded?.text, 'Gr\u00fc\u00dfe\rzw\u00f6lf A');
+  });
+});
+
+describe('smallest', () => {
+  it('keeps the smallest symbol of all encodations, Auto on a tie', () => {
+    const area = (s) => s.width * s.height;
+    const messages = ['gigua', 'Hello', 'ABCDEFGHIJ', 'hello world', '12345678901', '\u00e9\u00e9\u00e9\u00e9\u00e9', 'aB1!aB1!aB1!'];
+    for (const message of messages) {
+      const best = encode(message, { encodation: 'smallest' });
+      const all = [0, 1, 2, 3, 4].map((encodation) => encode(message, { encodation }));
+      assert.equal(area(best), Math.min(...all.map(area)), message);
+      assert.deepEqual(best, all.find((s) => area(s) === area(best)), message);
+    }
+    const gigua = encode('gigua', { encodation: 'smallest' });
+    assert.ok(area(gigua) < area(encode('gigua')), 'gigua is smaller outside Auto');
+  });
+
+  it('keeps a requested size that some encodation fits', () => {
+    const symbol = encode('Hello', { encodation: 'smallest', size: '8x18' });
+    assert.deepEqual([symbol.height, symbol.width], [8, 18]);
+  });
+});
+
+describe('GS1', { skip: !dmfont.gs1Available() && 'the module has no GS1 converter' }, () => {
+  it('converts, validates and reads back as GS1', () => {
+    const { message, humanReadable } = dmfont.gs1('(01)09501101530003(17)250101(10)ABC123');
+    assert.equal(humanReadable, '(01)09501101530003(17)250101(10)ABC123');
+    const [decoded] = decodeSymbols(dmfont, [encode(message, { tilde: true, encodation: 'ascii' })]);
+    assert.equal(decoded?.symbology, ']d2');
+    assert.equal(decoded?.text, '01095011015300031725010110ABC123');
+  });
+
+  it('puts a separator behind a variable-length element that is not last', () => {
+    const { message } = dmfont.gs1('(10)ABC(01)09501101530003');
+    const [decoded] = decodeSymbols(dmfont, [encode(message, { tilde: true, encodation: 'ascii' })]);
+    assert.equal(decoded?.text, '10ABC\u001d0109501101530003');
+  });
+
+  it('names the fault, and the options change the verdict', () => {
+    assert.throws(() => dmfont.gs1('(01)09501101530004'), (error) => {
+      assert.equal(error.code, 'GS1');
+      assert.match(error.message, /AI \(01\): check digit is 4, expected 3/);
+      return true;
+    });
+    assert.throws(() => dmfont.gs1('(01)0950110153000'), { code: 'GS1' });
+    assert.equal(dmfont.gs1('(01)0950110153000', { addCheckDigit: true }).humanReadable, '(01)09501101530003');
+    assert.throws(() => dmfont.gs1('(99)x(89)123'), { code: 'GS1' });
+    assert.doesNotThrow(() => dmfont.gs1('(01)09501101530003(89)123', { allowUnknown: true }));
+  });
+});
