@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// Types of the dmfont package (the browser and the Node entry points have the same API).
+
+/** Encodation names, or the library's numbers 0 (auto) to 4 (Base256). 'smallest' tries them all. */
+export type Encodation = 'auto' | 'ascii' | 'c40' | 'text' | 'base256' | 'smallest' | 0 | 1 | 2 | 3 | 4;
+
+/** Symbol sizes as rows x columns, or the library's numbers 0 (auto) and 1 to 30. */
+export type SymbolSize =
+  | 'auto'
+  | '10x10' | '12x12' | '14x14' | '16x16' | '18x18' | '20x20' | '22x22' | '24x24' | '26x26'
+  | '32x32' | '36x36' | '40x40' | '44x44' | '48x48' | '52x52' | '64x64' | '72x72' | '80x80'
+  | '88x88' | '96x96' | '104x104' | '120x120' | '132x132' | '144x144'
+  | '8x18' | '8x32' | '12x26' | '12x36' | '16x36' | '16x48'
+  | number;
+
+export interface EncodeOptions {
+  /** 'auto' by default. With utf8: true only 'auto', 'ascii' and 'smallest' (all give ASCII). */
+  encodation?: Encodation;
+  /** 'auto' by default: the smallest square symbol. A size too small gives way to a square one. */
+  size?: SymbolSize;
+  /** Tilde escapes (~1 FNC1, ~dNNN, ~~ ...); false by default. -1 is the library's "on". */
+  tilde?: boolean | -1 | 0;
+  /** Encode a string as UTF-8 behind an ECI 26 header (ASCII encodation); false: Latin-1. */
+  utf8?: boolean;
+}
+
+/** An encoded symbol: its size in modules and the font lines, top line first. */
+export interface DmfontSymbol {
+  /** Width in modules (10 to 144). */
+  width: number;
+  /** Height in modules (8 to 144). */
+  height: number;
+  /** The font lines ('A' to 'P'), each four module rows high; ceil(height / 4) of them. */
+  rows: string[];
+}
+
+export type DmfontErrorCode =
+  | 'TOO_LONG'
+  | 'NO_FIT'
+  | 'NOT_LATIN1'
+  | 'NUL'
+  | 'BAD_OPTION'
+  | 'BAD_MESSAGE'
+  | 'NOT_READY'
+  | 'BAD_MODULE'
+  | 'GS1'
+  | 'NO_GS1';
+
+export class DmfontError extends Error {
+  readonly name: 'DmfontError';
+  readonly code: DmfontErrorCode;
+}
+
+/** The font family of the bundled WOFF2: 'dmfont Data Matrix'. */
+export const FONT_FAMILY: string;
+/** The 30 size names in the order of the library's size numbers 1 to 30. */
+export const SIZE_NAMES: readonly string[];
+/** The URL of the bundled WOFF2 font. */
+export const fontUrl: string;
+
+/**
+ * Instantiates the WebAssembly module, once (later calls share the first). By default it is
+ * fetched (browsers) or read (Node) next to the package's JavaScript.
+ */
+export function ready(
+  source?: string | URL | Response | BufferSource | WebAssembly.Module | Promise<Response>,
+): Promise<void>;
+/** Whether ready() has finished, so that the synchronous functions may be called. */
+export function isReady(): boolean;
+
+/** Encodes a message (a Latin-1 or UTF-8 string, or bytes). Synchronous; needs ready(). */
+export function encode(message: string | Uint8Array, options?: EncodeOptions): DmfontSymbol;
+/** encode() that waits for ready() itself. */
+export function encodeAsync(message: string | Uint8Array, options?: EncodeOptions): Promise<DmfontSymbol>;
+
+/** The font lines as one string, separated by line feeds. */
+export function toText(symbol: DmfontSymbol): string;
+/** Whether the module at (row, col) is dark; false outside the symbol. */
+export function isDark(symbol: DmfontSymbol, row: number, col: number): boolean;
+
+export interface SvgOptions {
+  /** User units per module (4). */
+  moduleSize?: number;
+  /** Quiet zone in modules (2). */
+  quietZone?: number;
+  dark?: string;
+  light?: string;
+  title?: string;
+}
+/** The symbol as an SVG image (rectangles, not the font). */
+export function toSVG(symbol: DmfontSymbol, options?: SvgOptions): string;
+
+/** CSS text of an @font-face rule for the bundled font (or for the font at `url`). */
+export function fontFace(url?: string): string;
+/** Resolves once the font is loaded in the document (browsers). */
+export function loadFont(document?: Document, url?: string): Promise<void>;
+
+export interface RenderOptions extends EncodeOptions {
+  /** CSS px per module, a whole number (3): the font size is 4 times it. */
+  moduleSize?: number;
+  /** Quiet zone in modules (2). */
+  quietZone?: number;
+  /** false when the page links dmfont.css itself; otherwise a style element is added once. */
+  styles?: boolean;
+  /** Where the font comes from, when not next to the package's JavaScript. */
+  fontUrl?: string;
+  /** The accessible name of the symbol ('Data Matrix symbol'). */
+  label?: string;
+}
+/** Shows a symbol (or a message, encoded with the options) in `element`, in the font. */
+export function render(element: Element, what: DmfontSymbol | string | Uint8Array, options?: RenderOptions): DmfontSymbol;
+
+export interface Gs1Options {
+  /** Let Application Identifiers outside the GS1 dictionary through. */
+  allowUnknown?: boolean;
+  /** Append a missing check digit. */
+  addCheckDigit?: boolean;
+}
+export interface Gs1Result {
+  /** The message for encode(message, { tilde: true, encodation: 'ascii' }). */
+  message: string;
+  /** The element strings in bracket syntax, for printing under the symbol ('' for unknown AIs). */
+  humanReadable: string;
+}
+/** Validates and converts GS1 element strings in bracket syntax, "(01)...(17)...". */
+export function gs1(text: string, options?: Gs1Options | number): Gs1Result;
+/** Whether the module has the GS1 converter (after ready()). */
+export function gs1Available(): boolean;
