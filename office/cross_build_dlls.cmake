@@ -1,0 +1,35 @@
+# SPDX-License-Identifier: MIT
+# Cross-builds the dmfont library (and the GS1 converter, when it is part of the build) for
+# Windows with a MinGW-w64 toolchain file and copies the DLLs into the extension's folder for
+# that platform (cmake -P). Variables: SOURCE_DIR, BINARY_DIR, TOOLCHAIN, GENERATOR, DESTINATION.
+foreach(var SOURCE_DIR BINARY_DIR TOOLCHAIN GENERATOR DESTINATION)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+if(NOT EXISTS ${BINARY_DIR}/CMakeCache.txt)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR}
+            -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
+            -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF -DDMFONT_BUILD_FONT=OFF
+            -DDMFONT_BUILD_GS1=ON -DDMFONT_BUILD_OFFICE=OFF
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    file(REMOVE ${BINARY_DIR}/CMakeCache.txt)
+    message(FATAL_ERROR "configuring ${BINARY_DIR} failed")
+  endif()
+endif()
+cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --parallel ${jobs}
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "building ${BINARY_DIR} failed")
+endif()
+
+file(GLOB dlls ${BINARY_DIR}/dmfont.dll ${BINARY_DIR}/*gs1*.dll ${BINARY_DIR}/gs1/*.dll)
+file(MAKE_DIRECTORY ${DESTINATION})
+foreach(dll IN LISTS dlls)
+  cmake_path(GET dll FILENAME dll_name)
+  file(COPY_FILE ${dll} ${DESTINATION}/${dll_name} ONLY_IF_DIFFERENT)
+endforeach()
