@@ -422,7 +422,9 @@ export function _render(fontUrl, element, what, options = {}) {
 
 /** Waits until the document has the bundled font loaded (browsers). */
 export async function _loadFont(fontUrl, document) {
-  ensureStyles(document, fontUrl);
+  // A page that links dmfont.css has the face already.
+  const known = [...document.fonts].some((face) => face.family.replace(/["']/g, '') === FONT_FAMILY);
+  if (!known) ensureStyles(document, fontUrl);
   await document.fonts.load(`16px '${FONT_FAMILY}'`, 'ABCDEFGHIJKLMNOP');
 }
 

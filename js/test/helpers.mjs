@@ -57,8 +57,9 @@ export function symbolImage(dmfont, symbol, scale = 4) {
 }
 
 /** Decodes image files with zxing-cpp: { text, bytes (hex), symbology } or null for each. */
-export function decodeFiles(paths) {
-  const out = execFileSync(python, [decodeScript, ...paths], { encoding: 'utf8' });
+export function decodeFiles(paths, { crop = false } = {}) {
+  const args = [decodeScript, ...(crop ? ['--crop'] : []), ...paths];
+  const out = execFileSync(python, args, { encoding: 'utf8' });
   return out.trim().split('\n').map((line) => JSON.parse(line));
 }
 

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// Encodes the message of the form and shows it in the dmfont font, ready to print.
+import { ready, loadFont, render, SIZE_NAMES } from 'dmfont';
+
+const $ = (id) => document.getElementById(id);
+for (const name of SIZE_NAMES) $('size').append(new Option(name));
+
+function show() {
+  const status = $('status');
+  try {
+    const symbol = render($('symbol'), $('message').value, {
+      encodation: $('encodation').value,
+      size: $('size').value,
+      utf8: $('utf8').checked,
+      tilde: $('tilde').checked,
+      moduleSize: Number($('module').value),
+      styles: false, // the page links dmfont.css
+    });
+    status.className = '';
+    status.textContent = `${symbol.width} x ${symbol.height} modules`;
+  } catch (error) {
+    $('symbol').replaceChildren();
+    status.className = 'error';
+    status.textContent = error.message;
+  }
+  document.body.dataset.encoded = String(Number(document.body.dataset.encoded || 0) + 1);
+}
+
+$('form').addEventListener('submit', (event) => {
+  event.preventDefault();
+  show();
+});
+$('print').addEventListener('click', () => window.print());
+
+await Promise.all([ready(), loadFont()]);
+show();

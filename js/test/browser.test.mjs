@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// The example page in headless Chromium: a message typed into the form, encoded by the package,
+// shown in the bundled font, then a screenshot and a print to PDF; zxing-cpp reads both back.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createReadStream, existsSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import puppeteer from 'puppeteer-core';
+
+import { decodeFiles, packageDir, random, tempDir } from './helpers.mjs';
+
+const exampleDir = process.env.DMFONT_EXAMPLE_DIR;
+const chromium = process.env.DMFONT_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.woff2': 'font/woff2',
+};
+
+// The page's folder, with the built package where `npm install dmfont` puts it.
+function serve() {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const prefix = '/node_modules/dmfont/';
+    const file = path.startsWith(prefix)
+      ? join(packageDir, path.slice(prefix.length))
+      : join(exampleDir, path === '/' ? 'index.html' : path);
+    if (path.includes('..') || !existsSync(file) || !statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': TYPES[extname(file)] || 'application/octet-stream' });
+    createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const next = random(144);
+const caps = Array.from({ length: 1000 }, () => next.pick([...'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 '])).join('');
+const CASES = [
+  { name: 'small', message: 'Hello from dmfont', size: 'auto', module: 4, dims: '18 x 18' },
+  { name: 'rectangular', message: 'Batch 42', size: '16x48', module: 4, dims: '48 x 16' },
+  { name: '144x144', message: caps, size: '144x144', module: 3, dims: '144 x 144' },
+  { name: 'UTF-8', message: 'Gr\u00fc\u00dfe aus K\u00f6ln, \u6771\u4eac ~1 \u20ac', size: 'auto', module: 4, utf8: true },
+];
+
+describe('the example page in Chromium', () => {
+  let server;
+  let browser;
+  let page;
+  const work = tempDir('dmfont-browser-');
+  const images = [];
+
+  before(async () => {
+    server = await serve();
+    const root = process.getuid?.() === 0;
+    browser = await puppeteer.launch({
+      executablePath: chromium,
+      headless: true,
+      args: [...(root ? ['--no-sandbox'] : []), '--disable-background-networking', '--disable-gpu', '--font-render-hinting=none'],
+    });
+    page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 1400, deviceScaleFactor: 1 });
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error));
+    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
+    await page.waitForSelector('body[data-encoded]');
+    assert.deepEqual(errors, []);
+  });
+
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  for (const c of CASES) {
+    it(`shows ${c.name} in the font, screenshot and PDF`, async () => {
+      await page.$eval('#message', (el, value) => { el.value = value; }, c.message);
+      await page.select('#size', c.size);
+      await page.$eval('#module', (el, value) => { el.value = String(value); }, c.module);
+      await page.$eval('#utf8', (el, value) => { el.checked = value; }, Boolean(c.utf8));
+      const count = await page.$eval('body', (el) => el.dataset.encoded);
+      await page.click('button[type=submit]');
+      await page.waitForFunction((n) => document.body.dataset.encoded !== n, {}, count);
+      const status = await page.$eval('#status', (el) => el.textContent);
+      if (c.dims) assert.equal(status, `${c.dims} modules`);
+      else assert.match(status, /^\d+ x \d+ modules$/);
+
+      // The text in the font, laid out by the size rules.
+      const layout = await page.$eval('.dmfont-grid', (el) => {
+        const style = getComputedStyle(el);
+        return {
+          fontFamily: style.fontFamily, fontSize: style.fontSize, lineHeight: style.lineHeight,
+          whiteSpace: style.whiteSpace, loaded: document.fonts.check(`${style.fontSize} ${style.fontFamily}`),
+          width: el.getBoundingClientRect().width, text: el.textContent,
+        };
+      });
+      assert.equal(layout.fontFamily.replace(/"/g, "'"), "'dmfont Data Matrix'");
+      assert.equal(layout.fontSize, `${4 * c.module}px`);
+      assert.equal(layout.lineHeight, layout.fontSize);
+      assert.equal(layout.whiteSpace, 'pre');
+      assert.ok(layout.loaded, 'the bundled font is loaded');
+      const columns = layout.text.split('\n')[0].length;
+      assert.equal(layout.width, columns * c.module);
+
+      const box = await (await page.$('.dmfont-symbol')).boundingBox();
+      const margin = 16;
+      const base = join(work, c.name.replace(/\W+/g, '-'));
+      const shot = `${base}.png`;
+      await page.screenshot({
+        path: shot,
+        clip: { x: box.x - margin, y: box.y - margin, width: box.width + 2 * margin, height: box.height + 2 * margin },
+      });
+      const pdf = `${base}.pdf`;
+      const margin10 = '10mm';
+      const pageMargin = { top: margin10, right: margin10, bottom: margin10, left: margin10 };
+      writeFileSync(pdf, await page.pdf({ format: 'A4', printBackground: true, margin: pageMargin }));
+      assert.match(execFileSync('pdffonts', [pdf], { encoding: 'utf8' }), /dmfont/, 'the PDF draws the symbol in the font');
+      const raster = `${base}-pdf`;
+      // As a printer does: 300 dpi, no anti-aliasing.
+      execFileSync('pdftoppm', ['-r', '300', '-gray', '-aa', 'no', '-aaVector', 'no', '-png', '-singlefile', pdf, raster]);
+      images.push({ c, shot, raster: `${raster}.png` });
+    });
+  }
+
+  it('zxing-cpp reads every screenshot and every printed page back to the message', () => {
+    assert.equal(images.length, CASES.length);
+    const decoded = decodeFiles(images.flatMap(({ shot, raster }) => [shot, raster]), { crop: true });
+    images.forEach(({ c }, i) => {
+      for (const [what, result] of [['screenshot', decoded[2 * i]], ['PDF', decoded[2 * i + 1]]]) {
+        assert.ok(result, `${c.name}: nothing decoded from the ${what}`);
+        assert.equal(result.text, c.message, `${c.name}, ${what}`);
+      }
+    });
+  });
+});
