@@ -21,6 +21,7 @@
 #  include <unistd.h>
 #endif
 
+#include "messages.h"
 #include "pdf.h"
 #include "render.h"
 #include "sizing.h"
@@ -32,6 +33,10 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitNoFit = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitInternal = 3;
+
+// The library copies at most this many bytes of text.
+constexpr size_t kMaxMessageBytes = 1999;
 
 constexpr const char* kNoFitMessage = "message too long for any Data Matrix symbol";
 constexpr const char* kNulMessage =
@@ -60,6 +65,11 @@ struct Options {
   std::string module;       // --module LENGTH
   std::string width;        // --width LENGTH (sizing command)
   std::string dpi;          // --dpi RESOLUTION
+  bool gs1 = false;         // --gs1: the message is GS1 element strings in bracket syntax
+  bool gs1Check = false;    // --gs1-check: validate only
+  bool gs1UnknownAi = false;
+  bool gs1AddCheckDigit = false;
+  bool humanReadable = false;  // --human-readable: the caption under the symbol
 };
 
 bool IsStdStream(const std::string& path) { return path.empty() || path == "-"; }
@@ -124,8 +134,27 @@ void Report(const std::string& message) { std::cerr << "dmfont: " << message << 
 // Encodes one message; on success says so when the requested size had to give way.
 std::optional<Symbol> EncodeMessage(const Options& options, const std::string& message,
                                     const std::string& where) {
+  if (message.size() > kMaxMessageBytes) {
+    Report(where + "message too long: " + std::to_string(message.size()) +
+           " bytes; the encoder takes at most " + std::to_string(kMaxMessageBytes));
+    return std::nullopt;
+  }
+  int encodation = options.encodation;
   std::optional<Symbol> symbol =
-      Encode(message, options.encodation, options.sizeArgument, options.tilde);
+      encodation == kEncodationSmallest
+          ? EncodeSmallest(message, options.sizeArgument, options.tilde, &encodation)
+          : Encode(message, encodation, options.sizeArgument, options.tilde);
+  if (symbol && options.tilde && encodation != 1) {
+    const std::vector<std::string> escapes = EscapesKeptAsData(message);
+    if (!escapes.empty()) {
+      std::string list;
+      for (const std::string& e : escapes) list += (list.empty() ? "" : ", ") + e;
+      static const char* const kNames[] = {"auto", "ascii", "c40", "text", "base256"};
+      Report(where + "warning: " + list + (escapes.size() > 1 ? " are" : " is") +
+             " encoded as data under -e " + kNames[encodation] +
+             ": these tilde escapes take effect only in ASCII encodation; use -e ascii");
+    }
+  }
   if (!symbol) {
     Report(where + kNoFitMessage);
   } else if (options.sizeArgument != 0 && SizeArgumentOf(*symbol) != options.sizeArgument) {
@@ -135,6 +164,31 @@ std::optional<Symbol> EncodeMessage(const Options& options, const std::string& m
   return symbol;
 }
 
+// The message as the library gets it and the caption under the symbol: --gs1 input converted
+// (false, with the error reported, when it is invalid), else the message itself.
+bool PrepareMessage(const Options& options, std::string* message, RenderOptions* render,
+                    const std::string& where, std::string* humanReadable) {
+  if (!options.gs1) {
+    if (options.humanReadable) render->caption = *message;
+    return true;
+  }
+  const Gs1Conversion gs1 = ConvertGs1(*message, options.gs1UnknownAi, options.gs1AddCheckDigit);
+  if (!gs1.valid) {
+    Report(where + gs1.error);
+    return false;
+  }
+  if (!gs1.note.empty()) Report(where + gs1.note);
+  if (options.humanReadable) render->caption = gs1.humanReadable;
+  *humanReadable = gs1.humanReadable;
+  *message = gs1.message;
+  return true;
+}
+
+// --gs1-check: the verdict on standard output, the converted message with it.
+std::string Gs1Verdict(const std::string& message, const std::string& humanReadable) {
+  return "valid: " + humanReadable + "\nmessage: " + message + "\n";
+}
+
 int RunSingle(const Options& options) {
   std::string message = options.message;
   if (!options.haveMessage) {
@@ -142,9 +196,16 @@ int RunSingle(const Options& options) {
     if (!options.keepNewline) DropLineEnd(&message);
   }
   if (message.find('\0') != std::string::npos) throw UsageError(kNulMessage);
+  RenderOptions render = options.render;
+  std::string humanReadable;
+  if (!PrepareMessage(options, &message, &render, "", &humanReadable)) return kExitUsage;
+  if (options.gs1Check) {
+    WriteOutput(options.output, Gs1Verdict(message, humanReadable));
+    return kExitOk;
+  }
   const std::optional<Symbol> symbol = EncodeMessage(options, message, "");
   if (!symbol) return kExitNoFit;
-  WriteOutput(options.output, Render(*symbol, options.format, options.render));
+  WriteOutput(options.output, Render(*symbol, options.format, render));
   return kExitOk;
 }
 
@@ -176,17 +237,29 @@ int RunBatch(const Options& options) {
       status = kExitUsage;
       continue;
     }
-    const std::optional<Symbol> symbol = EncodeMessage(options, lines[i], where);
+    std::string message = lines[i];
+    RenderOptions render = options.render;
+    std::string humanReadable;
+    if (!PrepareMessage(options, &message, &render, where, &humanReadable)) {
+      status = kExitUsage;
+      continue;
+    }
+    if (options.gs1Check) {
+      combined += "line " + std::to_string(lineNumber) + ": " + Gs1Verdict(message, humanReadable);
+      wroteAny = true;
+      continue;
+    }
+    const std::optional<Symbol> symbol = EncodeMessage(options, message, where);
     if (!symbol) {
       status = std::max(status, kExitNoFit);
       continue;
     }
     if (pdfPages) {
       pages.push_back(*symbol);
-      pageOptions.push_back(options.render);
+      pageOptions.push_back(render);
       continue;
     }
-    const std::string rendered = Render(*symbol, options.format, options.render);
+    const std::string rendered = Render(*symbol, options.format, render);
     if (filePerLine) {
       WriteOutput(ExpandPattern(options.output, lineNumber), rendered);
     } else {
@@ -194,7 +267,7 @@ int RunBatch(const Options& options) {
     }
     wroteAny = true;
   }
-  if (!filePerLine && wroteAny) WriteOutput(options.output, combined);
+  if ((!filePerLine || options.gs1Check) && wroteAny) WriteOutput(options.output, combined);
   if (!pages.empty()) {
     std::vector<PdfLabel> labels;
     for (size_t i = 0; i < pages.size(); ++i) labels.push_back({&pages[i], pageOptions[i]});
@@ -284,7 +357,8 @@ std::string SizeList() {
 }
 
 // Option names in the order of their values.
-const std::vector<std::string> kEncodations = {"auto", "ascii", "c40", "text", "base256"};
+const std::vector<std::string> kEncodations = {"auto", "ascii",   "c40",
+                                               "text", "base256", "smallest"};
 const std::vector<std::string> kFormats = {"grid", "utf8", "svg", "png", "pbm", "html", "pdf"};
 
 // The index of `name` in `names`, case-insensitively.
@@ -316,7 +390,18 @@ int Main(int argc, char** argv) {
       "Sizes: auto " +
       SizeList() +
       "\n"
-      "Exit status: 0 success, 1 a message fits no symbol, 2 usage error or unreadable input.");
+      "Tilde escapes (-t): ~1, ~5, ~6 and ~dNNN work in every encodation (~1, ~5 and ~6 make\n"
+      "it ASCII); ~2, ~3, ~7, ~~ and ~@, ~A..~Z take effect only with -e ascii and are data\n"
+      "under auto, c40, text and base256 (dmfont warns).\n"
+      "-e smallest tries every encodation and keeps the smallest symbol (ties: auto); with -s\n"
+      "it keeps that size when any encodation fits it.\n"
+      "GS1: --gs1 reads MESSAGE as element strings in bracket syntax, e.g.\n"
+      "(01)09501101530003(17)250101(10)ABC123, checks every element against the GS1 syntax\n"
+      "dictionary and encodes them (ASCII, FNC1 first, separators where needed); write a '('\n"
+      "inside data as \\(.\n"
+      "Exit status: 0 success; 1 a message fits no symbol or is longer than 1999 bytes; 2 bad\n"
+      "usage, unreadable input, unwritable output or invalid GS1 input (nothing is written);\n"
+      "3 an internal error.");
   app.set_version_flag("--version", std::string("dmfont ") + DMFONT_VERSION);
 
   Options options;
@@ -330,10 +415,10 @@ int Main(int argc, char** argv) {
       ->excludes(messageOption);
   CLI::Option* keepOption = app.add_flag("--keep-newline", options.keepNewline,
                                          "Keep the trailing newline of a file or stdin");
-  app.add_option("-e,--encodation", encodation, "auto, ascii, c40, text or base256")
+  app.add_option("-e,--encodation", encodation, "auto, ascii, c40, text, base256 or smallest")
       ->type_name("NAME")
       ->default_str("auto");
-  app.add_option("-s,--size", size, "auto or ROWSxCOLS (see Sizes below)")
+  app.add_option("-s,--size", size, "auto, ROWSxCOLS or the library's number 1..30 (see Sizes)")
       ->type_name("SIZE")
       ->default_str("auto");
   app.add_flag("-t,--tilde", options.tilde, "Process tilde escapes (~1, ~dNNN, ~~, ...)");
@@ -371,6 +456,16 @@ int Main(int argc, char** argv) {
       ->needs(sizingOption)
       ->excludes(moduleOption);
   sizingOption->excludes("--batch");
+  app.add_flag("--gs1", options.gs1,
+               "MESSAGE is GS1 element strings in bracket syntax: check, convert, encode");
+  app.add_flag("--gs1-check", options.gs1Check,
+               "Only check the GS1 element strings and print the verdict (implies --gs1)");
+  app.add_flag("--gs1-unknown-ai", options.gs1UnknownAi,
+               "Let AIs that the dictionary does not know through (data: CSET 82, up to 90)");
+  app.add_flag("--gs1-add-check-digit", options.gs1AddCheckDigit,
+               "Append the check digit of a GS1 key given one digit short");
+  app.add_flag("--human-readable", options.humanReadable,
+               "Print the text under the symbol (png, svg, html, pdf); with --gs1 the (AI) form");
 
   try {
     app.parse(argc, argv);
@@ -381,6 +476,13 @@ int Main(int argc, char** argv) {
     return kExitUsage;
   }
   options.haveMessage = messageOption->count() > 0;
+  if (options.gs1Check) options.gs1 = true;
+  // No message and nothing piped in: show how to give one instead of waiting for a terminal.
+  if (!options.haveMessage && options.input.empty() && options.fontSizeFor.empty() &&
+      isatty(fileno(stdin))) {
+    std::cerr << app.help();
+    return kExitUsage;
+  }
   const bool scaleGiven = app.count("--scale") > 0;
 
   try {
@@ -391,6 +493,11 @@ int Main(int argc, char** argv) {
       throw UsageError("unknown symbol size '" + size + "'; use auto or one of: " + SizeList());
     }
     options.sizeArgument = *sizeArgument;
+    if (options.gs1) {
+      // FNC1 first: the library encodes GS1 data in ASCII with tilde escapes on.
+      options.tilde = true;
+      if (options.encodation != kEncodationSmallest) options.encodation = 1;
+    }
     if (!options.fontSizeFor.empty()) return RunSizing(options);
     ApplyPhysicalSize(&options, scaleGiven);
     if (options.batch) {
@@ -422,6 +529,6 @@ int main(int argc, char** argv) {
     return dmfont_cli::Main(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "dmfont: " << e.what() << "\n";
-    return 3;
+    return dmfont_cli::kExitInternal;
   }
 }

@@ -2,12 +2,14 @@
 // the physical resolution (pHYs) when a dpi is given.
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "caption.h"
 #include "render.h"
 
 namespace dmfont_cli {
@@ -22,13 +24,20 @@ void AppendToString(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // libpng reports errors by longjmp to here: this frame holds no C++ objects.
+// A caption goes under the symbol, both centred; a wide caption widens the image.
 bool WriteImage(png_structp png, png_infop info, const ModuleImage& image, int scale, double dpi,
-                png_bytep row, std::string* out) {
+                const CaptionBitmap* caption, png_bytep row, std::string* out) {
   if (setjmp(png_jmpbuf(png))) return false;
-  const png_uint_32 width = static_cast<png_uint_32>(image.width() * scale);
+  const int symbolWidth = image.width() * scale;
+  const int captionWidth = caption != nullptr ? caption->width : 0;
+  const int fullWidth = std::max(symbolWidth, captionWidth);
+  const png_uint_32 width = static_cast<png_uint_32>(fullWidth);
+  const int symbolX = (fullWidth - symbolWidth) / 2;
+  const int captionX = (fullWidth - captionWidth) / 2;
+  const int captionHeight = caption != nullptr ? caption->height : 0;
   png_set_write_fn(png, out, AppendToString, NoFlush);
-  png_set_IHDR(png, info, width, static_cast<png_uint_32>(image.height() * scale), 1,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, width, static_cast<png_uint_32>(image.height() * scale + captionHeight),
+               1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (dpi > 0) {
     // pHYs holds pixels per metre.
@@ -40,20 +49,34 @@ bool WriteImage(png_structp png, png_infop info, const ModuleImage& image, int s
     // Greyscale: a set bit is white.
     std::memset(row, 0, (width + 7) / 8);
     for (png_uint_32 px = 0; px < width; ++px) {
-      if (!image.Dark(static_cast<int>(px) / scale, y)) row[px / 8] |= 0x80 >> (px % 8);
+      const int x = static_cast<int>(px) - symbolX;
+      const bool dark = x >= 0 && x < symbolWidth && image.Dark(x / scale, y);
+      if (!dark) row[px / 8] |= 0x80 >> (px % 8);
     }
     for (int i = 0; i < scale; ++i) png_write_row(png, row);
+  }
+  for (int y = 0; y < captionHeight; ++y) {
+    std::memset(row, 0, (width + 7) / 8);
+    for (png_uint_32 px = 0; px < width; ++px) {
+      const int x = static_cast<int>(px) - captionX;
+      const bool dark = x >= 0 && x < captionWidth && caption->Dark(x, y);
+      if (!dark) row[px / 8] |= 0x80 >> (px % 8);
+    }
+    png_write_row(png, row);
   }
   png_write_end(png, nullptr);
   return true;
 }
 
-bool WritePng(const ModuleImage& image, int scale, double dpi, std::string* out) {
-  std::vector<png_byte> row((static_cast<size_t>(image.width()) * scale + 7) / 8);
+bool WritePng(const ModuleImage& image, int scale, double dpi, const CaptionBitmap* caption,
+              std::string* out) {
+  const int width = std::max(image.width() * scale, caption != nullptr ? caption->width : 0);
+  std::vector<png_byte> row((static_cast<size_t>(width) + 7) / 8);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
-  const bool ok = info != nullptr && WriteImage(png, info, image, scale, dpi, row.data(), out);
+  const bool ok =
+      info != nullptr && WriteImage(png, info, image, scale, dpi, caption, row.data(), out);
   png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
   return ok;
 }
@@ -63,7 +86,10 @@ bool WritePng(const ModuleImage& image, int scale, double dpi, std::string* out)
 std::string RenderPng(const Symbol& symbol, const RenderOptions& options) {
   const ModuleImage image(symbol, options.quietZone);
   std::string out;
-  if (!WritePng(image, options.scale, options.dpi, &out))
+  CaptionBitmap caption;
+  if (!options.caption.empty()) caption = RenderCaption(options.caption, options.scale);
+  if (!WritePng(image, options.scale, options.dpi, options.caption.empty() ? nullptr : &caption,
+                &out))
     throw std::runtime_error("PNG encoding failed");
   return out;
 }

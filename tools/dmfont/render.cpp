@@ -1,7 +1,10 @@
 #include "render.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "caption.h"
 #include "embedded_font.h"
 #include "pdf.h"
 #include "sizing.h"
@@ -56,6 +59,35 @@ std::string RenderUtf8(const Symbol& symbol, const RenderOptions& options) {
   return out;
 }
 
+// The symbol's path and the caption under it, both centred, in module units. The text is given
+// the width of an average sans-serif face (0.6 em per character) with textLength, so the layout
+// is the same with every font; a wide caption widens the image by whole modules on each side.
+std::string SvgWithCaption(const ModuleImage& image, const std::string& path,
+                           const RenderOptions& options) {
+  const double fontModules = static_cast<double>(CaptionPixels(options.scale)) / options.scale;
+  const double textModules = 0.6 * fontModules * static_cast<double>(options.caption.size());
+  int width = image.width();
+  while (width < textModules + 2) width += 2;
+  const int captionRows = static_cast<int>(std::ceil(1.5 * fontModules));
+  const int height = image.height() + captionRows;
+  const std::string w = std::to_string(width);
+  const std::string h = std::to_string(height);
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "<text x=\"%g\" y=\"%g\" font-family=\"sans-serif\" font-size=\"%g\" "
+                "text-anchor=\"middle\" textLength=\"%g\" lengthAdjust=\"spacingAndGlyphs\">",
+                width / 2.0, image.height() + 1.1 * fontModules, fontModules, textModules);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+         std::to_string(width * options.scale) + "\" height=\"" +
+         std::to_string(height * options.scale) + "\" viewBox=\"0 0 " + w + " " + h +
+         "\" shape-rendering=\"crispEdges\">\n"
+         "<rect width=\"" +
+         w + "\" height=\"" + h + "\" fill=\"#fff\"/>\n<path transform=\"translate(" +
+         std::to_string((width - image.width()) / 2) + " 0)\" fill=\"#000\" d=\"" + path +
+         "\"/>\n" + text + EscapeMarkup(options.caption) + "</text>\n</svg>\n";
+}
+
 // One path of horizontal runs, in module units; the pixel size is the nominal one.
 std::string RenderSvg(const Symbol& symbol, const RenderOptions& options) {
   const ModuleImage image(symbol, options.quietZone);
@@ -75,6 +107,7 @@ std::string RenderSvg(const Symbol& symbol, const RenderOptions& options) {
       x = end;
     }
   }
+  if (!options.caption.empty()) return SvgWithCaption(image, path, options);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
          std::to_string(image.width() * options.scale) + "\" height=\"" +
@@ -136,6 +169,17 @@ std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
   for (size_t i = 0; i < symbol.grid.size(); ++i) {
     lines += (i ? "\n" : "") + symbol.grid[i];
   }
+  // The caption: a line of sans-serif text centred under the symbol.
+  std::string captionOpen;
+  std::string captionClose;
+  if (!options.caption.empty()) {
+    captionOpen =
+        "<div class=\"dmfont-label\" style=\"display: inline-block; text-align: center\">\n";
+    captionClose = "<div class=\"dmfont-caption\" style=\"font-family: sans-serif; font-size: " +
+                   std::to_string(CaptionPixels(module)) + "px; line-height: 1.5; padding: 0 " +
+                   std::to_string(module) + "px; white-space: pre\">" +
+                   EscapeMarkup(options.caption) + "</div>\n</div>\n";
+  }
   return "<!DOCTYPE html>\n"
          "<html lang=\"en\">\n"
          "<head>\n"
@@ -159,11 +203,10 @@ std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
          "-webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
          "</style>\n"
          "</head>\n"
-         "<body>\n"
-         "<pre class=\"dmfont\" data-symbol=\"" +
-         size + "\" data-module-px=\"" + std::to_string(module) + "\" data-quiet-zone=\"" +
-         std::to_string(options.quietZone) + "\">" + lines +
-         "</pre>\n"
+         "<body>\n" +
+         captionOpen + "<pre class=\"dmfont\" data-symbol=\"" + size + "\" data-module-px=\"" +
+         std::to_string(module) + "\" data-quiet-zone=\"" + std::to_string(options.quietZone) +
+         "\">" + lines + "</pre>\n" + captionClose +
          "</body>\n"
          "</html>\n";
 }

@@ -1,5 +1,6 @@
 #include "symbol.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <stdexcept>
@@ -27,6 +28,13 @@ std::optional<int> ParseSize(const std::string& text) {
   std::string lower;
   for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower == "auto") return 0;
+  // The library's size argument: 1..30 (0 is automatic there too).
+  if (!lower.empty() && lower.size() <= 2 &&
+      std::all_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const int arg = std::stoi(lower);
+    if (arg <= 30) return arg;
+    return std::nullopt;
+  }
   for (int arg = 1; arg <= 30; ++arg) {
     if (lower == SizeName(arg)) return arg;
   }
