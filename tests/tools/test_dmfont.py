@@ -427,5 +427,215 @@ class HtmlTest(unittest.TestCase):
                 self.assertIn(f"padding: {q}px {q}px {bottom}px {q}px", page)
 
 
+GTIN = "09501101530003"
+GS1_INPUT = f"(01){GTIN}(17)250101(10)ABC123"
+
+
+def read_png(data):
+    results = zxingcpp.read_barcodes(Image.open(io.BytesIO(data)).convert("L"),
+                                     formats=zxingcpp.BarcodeFormat.DataMatrix)
+    assert len(results) == 1, f"{len(results)} symbols read"
+    return results[0]
+
+
+class Gs1Test(unittest.TestCase):
+    def test_element_strings_encoded_and_read_as_gs1(self):
+        for text, content in [(GS1_INPUT, b"01" + GTIN.encode() + b"1725010110ABC123"),
+                              (f"(10)AB\\(C)(01){GTIN}", b"10AB(C)\x1d01" + GTIN.encode())]:
+            with self.subTest(text=text):
+                result = run(["--gs1", "-f", "png", text])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stderr, b"")
+                read = read_png(result.stdout)
+                self.assertEqual(read.symbology_identifier, "]d2")
+                self.assertEqual(read.bytes, content)
+        # The same symbol as the converted message given with -t in ASCII.
+        self.assertEqual(grid_of(["--gs1", GS1_INPUT]),
+                         grid_of(["-t", "-e", "ascii", f"~101{GTIN}1725010110ABC123"]))
+
+    def test_check_only_prints_the_verdict(self):
+        result = run(["--gs1-check", GS1_INPUT])
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.decode(),
+                         f"valid: {GS1_INPUT}\nmessage: ~101{GTIN}1725010110ABC123\n")
+
+    def test_invalid_input_exits_2_and_writes_nothing(self):
+        cases = [
+            (["--gs1-check"], "(01)09501101530004", b"AI (01): check digit is 4, expected 3"),
+            (["--gs1", "-f", "png"], "(10)ABC", b"AI (10): needs (01), (02), (03)"),
+            (["--gs1", "-f", "svg"], f"(01){GTIN}(17)251301", b"AI (17): month '13'"),
+            (["--gs1"], "01" + GTIN, b"must start with an AI in parentheses"),
+            (["--gs1"], f"(01){GTIN}(89)X", b"AI (89): unknown Application Identifier"),
+        ]
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "out")
+            for args, text, message in cases:
+                with self.subTest(text=text):
+                    result = run(args + ["-o", out, text])
+                    self.assertEqual(result.returncode, 2)
+                    self.assertIn(message, result.stderr)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertFalse(os.path.exists(out))
+
+    def test_options_for_unknown_ais_and_check_digits(self):
+        result = run(["--gs1-check", "--gs1-unknown-ai", f"(01){GTIN}(89)X"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f"message: ~101{GTIN}89X".encode(), result.stdout)
+        result = run(["--gs1-check", "--gs1-add-check-digit", "(01)0950110153000"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f"message: ~101{GTIN}\n".encode(), result.stdout)
+        self.assertEqual(run(["--gs1-check", "(01)0950110153000"]).returncode, 2)
+
+    def test_batch_reports_bad_lines_by_number(self):
+        stdin = f"{GS1_INPUT}\n(01)09501101530004\n(01){GTIN}(21)X\n".encode()
+        with tempfile.TemporaryDirectory() as tmp:
+            pattern = os.path.join(tmp, "label-{n}.png")
+            result = run(["--batch", "--gs1", "-f", "png", "-o", pattern], stdin)
+            self.assertEqual(result.returncode, 2)
+            self.assertIn(b"line 2: AI (01): check digit is 4, expected 3", result.stderr)
+            self.assertEqual(sorted(os.listdir(tmp)), ["label-1.png", "label-3.png"])
+            with open(pattern.replace("{n}", "3"), "rb") as f:
+                self.assertEqual(read_png(f.read()).bytes, b"01" + GTIN.encode() + b"21X")
+
+
+class CaptionTest(unittest.TestCase):
+    """--human-readable prints the text under the symbol; the symbol still reads."""
+
+    def test_png_caption_below_a_readable_symbol(self):
+        plain = Image.open(io.BytesIO(run(["--gs1", "-f", "png", GS1_INPUT]).stdout))
+        result = run(["--gs1", "--human-readable", "-f", "png", GS1_INPUT])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        image = Image.open(io.BytesIO(result.stdout)).convert("L")
+        self.assertGreater(image.height, plain.height)
+        self.assertGreaterEqual(image.width, plain.width)
+        # The symbol, centred, is the plain rendering; the rows below it hold ink.
+        left = (image.width - plain.width) // 2
+        top = image.crop((left, 0, left + plain.width, plain.height))
+        self.assertEqual(top.tobytes(), plain.convert("L").tobytes())
+        below = image.crop((0, plain.height, image.width, image.height))
+        self.assertLess(min(below.getdata()), 128)
+        self.assertEqual(read_png(result.stdout).symbology_identifier, "]d2")
+
+    def test_svg_and_html_carry_the_text(self):
+        text = f"(01){GTIN}(10)A&B<C\\(D"
+        shown = f"(01){GTIN}(10)A&amp;B&lt;C(D"
+        result = run(["--gs1", "--human-readable", "-f", "svg", text])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(f">{shown}</text>".encode(), result.stdout)
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "c.svg")
+            write(path, result.stdout)
+            image = rasterise_svg(path, path + ".png")
+            self.assertEqual(decode(image), b"01" + GTIN.encode() + b"10A&B<C(D")
+        page = run(["--gs1", "--human-readable", "-f", "html", text]).stdout.decode()
+        self.assertIn(f">{shown}</div>", page)
+        self.assertRegex(page, r"<pre[^>]*>[A-P\n]*</pre>")
+
+    def test_plain_message_as_caption(self):
+        svg = run(["--human-readable", "-f", "svg", "Batch 42"]).stdout
+        self.assertIn(b">Batch 42</text>", svg)
+        self.assertNotIn(b"<text", run(["-f", "svg", "Batch 42"]).stdout)
+
+
+class EscapeWarningTest(unittest.TestCase):
+    """Escapes other than ~1, ~5, ~6 and ~dNNN are read only by ASCII encodation."""
+
+    CASES = [
+        # args, message, escapes named in the warning (None: no warning)
+        (["-e", "c40"], "~2ABCxyz", "~2"),
+        (["-e", "auto"], "AB~~CD", "~~"),
+        ([], "x~Ay~3", "~A, ~3"),
+        (["-e", "base256"], "ABCDEF~1", "~1"),  # too close to the end to be rewritten first
+        (["-e", "text"], "~7000003abc", "~7"),
+        (["-e", "ascii"], "~2ABCxyz", None),
+        (["-e", "c40"], "~1ABC~2XYZ", None),  # ~1 makes the whole message ASCII
+        (["-e", "c40"], "A~d065BC", None),
+        (["-e", "smallest"], "ABCDEFGHIJKLMNOPQRSTUVWXYZ~~", "~~"),
+    ]
+
+    def test_warning_names_the_escapes_and_suggests_ascii(self):
+        for args, message, escapes in self.CASES:
+            with self.subTest(args=args, message=message):
+                result = run(["-t"] + args + [message])
+                self.assertEqual(result.returncode, 0)
+                if escapes is None:
+                    self.assertEqual(result.stderr, b"")
+                else:
+                    self.assertIn(f"warning: {escapes} ".encode(), result.stderr)
+                    self.assertIn(b"-e ascii", result.stderr)
+        self.assertEqual(run(["-e", "c40", "~2ABCxyz"]).stderr, b"")  # no -t: plain text
+
+    def test_escape_under_c40_is_data(self):
+        result = run(["-t", "-e", "c40", "-f", "png", "~~2ABCxyz"])
+        self.assertEqual(decode(Image.open(io.BytesIO(result.stdout))), b"~~2ABCxyz")
+        result = run(["-t", "-e", "ascii", "-f", "png", "AB~~CD"])
+        self.assertEqual(decode(Image.open(io.BytesIO(result.stdout))), b"AB~CD")
+
+
+class SmallestTest(unittest.TestCase):
+    def test_smallest_beats_auto_where_ascii_is_smaller(self):
+        self.assertEqual(len(grid_of(["gigua"])[0]), 14)
+        grid = grid_of(["-e", "smallest", "gigua"])
+        self.assertEqual(len(grid[0]), 12)
+        self.assertEqual(grid, grid_of(["-e", "ascii", "gigua"]))
+        result = run(["-e", "smallest", "-f", "png", "gigua"])
+        self.assertEqual(decode(Image.open(io.BytesIO(result.stdout))), b"gigua")
+
+    def test_requested_size_kept_when_any_encodation_fits(self):
+        auto = run(["-s", "8x18", "Hello"])
+        self.assertIn(b"does not fit 8x18", auto.stderr)
+        result = run(["-e", "smallest", "-s", "8x18", "Hello"])
+        self.assertEqual(result.stderr, b"")
+        grid = result.stdout.decode().splitlines()
+        self.assertEqual((len(grid), len(grid[0])), (2, 18))
+
+    def test_ties_keep_auto_and_never_larger(self):
+        self.assertEqual(grid_of(["-e", "smallest", "123456"]), GRID_123456)
+        rng = __import__("random").Random(7)
+        lines = ["".join(rng.choice("abcXYZ019 .") for _ in range(rng.randint(1, 40)))
+                 for _ in range(60)]
+        stdin = "\n".join(lines).encode()
+        auto = run(["--batch"], stdin).stdout.decode().split("\n\n")
+        smallest = run(["--batch", "-e", "smallest"], stdin).stdout.decode().split("\n\n")
+        for a, s in zip(auto, smallest):
+            self.assertLessEqual(len(s.split("\n")[0]), len(a.split("\n")[0]))
+
+
+class OddsTest(unittest.TestCase):
+    def test_sizes_by_number(self):
+        self.assertEqual(grid_of(["-s", "1", "42"]), grid_of(["-s", "10x10", "42"]))
+        self.assertEqual(grid_of(["-s", "25", "A"]), grid_of(["-s", "8x18", "A"]))
+        self.assertEqual(grid_of(["-s", "30", "A"]), grid_of(["-s", "16x48", "A"]))
+        self.assertEqual(grid_of(["-s", "0", "A"]), grid_of(["A"]))
+        for bad in ["31", "-1", "100"]:
+            with self.subTest(size=bad):
+                result = run(["-s", bad, "x"])
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(b"unknown symbol size", result.stderr)
+
+    def test_the_byte_limit_is_named(self):
+        result = run([], b"1" * 2000)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertIn(b"2000 bytes; the encoder takes at most 1999", result.stderr)
+        self.assertNotIn(b"any Data Matrix symbol", result.stderr)
+
+    def test_no_message_on_a_terminal_prints_usage(self):
+        leader, follower = pty.openpty()
+        try:
+            process = subprocess.run([DMFONT], stdin=follower, capture_output=True, timeout=20)
+        finally:
+            os.close(follower)
+            os.close(leader)
+        self.assertEqual(process.returncode, 2)
+        self.assertIn(b"Usage: dmfont", process.stderr)
+        self.assertEqual(process.stdout, b"")
+
+    def test_help_lists_every_exit_status(self):
+        text = run(["--help"]).stdout.decode()
+        exit_text = text[text.index("Exit status"):]
+        for status in ["0 success", "1 a message fits no symbol", "2 bad", "3 an internal"]:
+            self.assertIn(status, " ".join(exit_text.split()))
+
+
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)
