@@ -54,16 +54,25 @@ FUNCTIONS = {
 }
 
 
+def platform_folder(platform=None, bits=None, machine=None):
+    """The lib/ sub-folder of the libraries for an office on this platform, or None."""
+    platform = sys.platform if platform is None else platform
+    bits = 8 * ctypes.sizeof(ctypes.c_void_p) if bits is None else bits
+    if platform == "win32":
+        # The office's own bitness decides: 32-bit LibreOffice on 64-bit Windows loads x86.
+        return "windows-x86_64" if bits == 64 else "windows-x86"
+    machine = (os.uname().machine if hasattr(os, "uname") else "") if machine is None else machine
+    if platform.startswith("linux") and machine in ("x86_64", "amd64") and bits == 64:
+        return "linux-x86_64"
+    return None
+
+
 def _bundled_library(folder, linux_name, windows_name):
     """Path of a library the extension carries for this platform, or None."""
-    bits = 8 * ctypes.sizeof(ctypes.c_void_p)
-    if sys.platform == "win32":
-        sub, name = ("windows-x86_64" if bits == 64 else "windows-x86"), windows_name
-    elif sys.platform.startswith("linux") and os.uname().machine in ("x86_64", "amd64") and bits == 64:
-        sub, name = "linux-x86_64", linux_name
-    else:
+    sub = platform_folder()
+    if sub is None:
         return None
-    path = os.path.join(folder, "lib", sub, name)
+    path = os.path.join(folder, "lib", sub, windows_name if sub.startswith("windows") else linux_name)
     return path if os.path.isfile(path) else None
 
 

@@ -12,8 +12,6 @@ from PIL import Image
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "scripts"))
-import lo_session  # noqa: E402,F401
-from lo_session import props  # noqa: E402,F401
 
 RASTER_DPI = 300
 
@@ -30,7 +28,13 @@ def arguments(extra=None):
     return parser.parse_args()
 
 
+def props(**kwargs):
+    from lo_session import props as uno_props
+    return uno_props(**kwargs)
+
+
 def session(args):
+    import lo_session  # python3-uno: only the tests that run LibreOffice need it
     args.work.mkdir(parents=True, exist_ok=True)
     return lo_session.Session(args.work, font_dir=args.fonts, extension=args.extension).prepare()
 
@@ -85,12 +89,20 @@ def symbol_boxes(image, min_px=40):
 
 
 def decode_all(image):
-    """Texts of every Data Matrix symbol zxing-cpp reads on a page, mapped to its result.
+    """Texts of every Data Matrix symbol zxing-cpp reads on a page, mapped to its result."""
+    found = {}
+    for _, result in decode_boxes(image):
+        found.setdefault(result.text, result)
+    return found
+
+
+def decode_boxes(image):
+    """(box, zxing-cpp result) of every symbol read on a page, top to bottom, left to right.
 
     Each dark block is cut out with a white margin and read at full resolution and at
     smaller scales: zxing-cpp's detector misses symbols on a whole page and symbols whose
     modules are many pixels wide (a 12 pt symbol has modules of 12.5 px at 300 dpi)."""
-    found = {}
+    found = []
     margin = 40
     inked = image.point(lambda v: 0 if v <= INK_LEVEL else 255)
     for left, top, right, bottom in symbol_boxes(image):
@@ -100,9 +112,9 @@ def decode_all(image):
             scaled = crop if scale == 1 else crop.resize((crop.width // scale, crop.height // scale), Image.BOX)
             result = zxingcpp.read_barcode(scaled, formats=zxingcpp.BarcodeFormat.DataMatrix)
             if result is not None and result.valid:
-                found.setdefault(result.text, result)
+                found.append(((left, top, right, bottom), result))
                 break
-    return found
+    return sorted(found, key=lambda item: (item[0][1] // 20, item[0][0]))
 
 
 def fonts_in_pdf(pdf):
