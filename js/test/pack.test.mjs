@@ -7,6 +7,8 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
+import { build } from 'esbuild';
+
 import { packageDir, tempDir } from './helpers.mjs';
 
 const npm = process.env.DMFONT_NPM || 'npm';
@@ -55,6 +57,22 @@ describe('npm pack', () => {
     );
     const out = run(process.execPath, ['main.js'], project);
     assert.equal(out, 'PHIAMBNHIF\nPLDBCDNEEF\nMEEMMMEMEE\nwOF2\ntrue\ntrue\nboolean\n');
+  });
+
+  it('bundles for the browser without Node modules', async () => {
+    writeFileSync(
+      join(project, 'app.js'),
+      `import { ready, encode, render } from 'dmfont';
+       await ready();
+       render(document.body, encode('Hello'));`,
+    );
+    const result = await build({
+      absWorkingDir: project, entryPoints: ['app.js'], bundle: true, platform: 'browser',
+      format: 'esm', write: false, logLevel: 'silent', metafile: true,
+    });
+    const inputs = Object.keys(result.metafile.inputs).sort();
+    assert.deepEqual(inputs, ['app.js', 'node_modules/dmfont/core.js', 'node_modules/dmfont/index.js']);
+    assert.doesNotMatch(result.outputFiles[0].text, /node:|readFile/);
   });
 
   it('type-checks a TypeScript user of the package', () => {
