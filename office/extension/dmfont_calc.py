@@ -208,6 +208,8 @@ class DataMatrixAddIn(unohelper.Base, XAddIn, XServiceName, XServiceInfo, XLocal
     # XDataMatrix: the cell functions.
     def datamatrix(self, text, encodation, size, tilde):
         data = _bytes(text)
+        if not data:
+            return ""  # no message, no symbol: rows of a template without a message stay blank
         enc = _integer(encodation, "encodation", 0, 4, ENCODATION_NAMES)
         sz = _integer(size, "size", 0, 30, SIZE_NAMES)
         try:
@@ -220,6 +222,8 @@ class DataMatrixAddIn(unohelper.Base, XAddIn, XServiceName, XServiceInfo, XLocal
 
     def datamatrixgs1(self, element_string):
         data = _bytes(element_string)
+        if not data:
+            return ""
         try:
             message = self.libraries.gs1_message(data)
             grid = self.libraries.grid(message, 1, 0, -1)

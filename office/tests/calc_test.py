@@ -139,8 +139,12 @@ def errors(args, checks):
                 checks.check(error == INVALID_ARGUMENT, "%s: Err:%d (%s)" % (label, error, formula))
             checks.check(good.getError() == 0 and good.getString().count("\n") == 3,
                          "a good cell after the bad ones still gives its symbol")
-            # Optional arguments left out, given empty, or given by name.
+            # Optional arguments left out, given empty, or given by name; a number as the text;
+            # no text, no symbol.
             for formula, want in (('=DATAMATRIX("A";;;)', library_grid(args.library, "A", 0, 0, 0)),
+                                  ("=DATAMATRIX(123456)", library_grid(args.library, "123456", 0, 0, 0)),
+                                  ('=DATAMATRIX("")', ""),
+                                  ('=DATAMATRIXGS1("")', ""),
                                   ('=DATAMATRIX("A";"ascii";"8x18")', library_grid(args.library, "A", 1, 25, 0)),
                                   ('=DATAMATRIX("~~";0;0;FALSE())', library_grid(args.library, "~~", 0, 0, 0)),
                                   ('=DATAMATRIX("~~";0;0;1)', library_grid(args.library, "~~", 0, 0, -1))):
