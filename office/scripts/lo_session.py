@@ -132,6 +132,13 @@ class Session:
     def create(self, service):
         return self.ctx.ServiceManager.createInstanceWithContext(service, self.ctx)
 
+    def setting(self, path, name):
+        """A configuration value of the running office, e.g. ("/org.openoffice.Office.Calc/Formula/Load", "ODFRecalcMode")."""
+        provider = self.create("com.sun.star.configuration.ConfigurationProvider")
+        node = provider.createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess",
+                                                    (prop("nodepath", path),))
+        return node.getPropertyValue(name)
+
     def alive(self):
         """soffice still runs and answers a call."""
         if self.process is None or self.process.poll() is not None:

@@ -10,6 +10,7 @@ errors:   bad arguments give the cell error Err:502 (invalid argument), a good c
           them still works, and LibreOffice keeps running.
 """
 
+import collections
 import ctypes
 import sys
 
@@ -55,7 +56,7 @@ def symbols(args, checks):
             # The symbols, one per row below the template's own rows, in the template's style.
             first = 10
             sheet.Columns.getByIndex(1).Width = 12000
-            expected = {}
+            expected = []
             rows = []
             for i, (label, message, extra, shape, text, font_size) in enumerate(CASES):
                 row = first + 2 * i
@@ -64,12 +65,12 @@ def symbols(args, checks):
                 cell.setFormula("=DATAMATRIX(A%d%s)" % (row + 1, extra))
                 if font_size:
                     cell.CharHeight = font_size
-                expected[text] = label
+                expected.append((text, label))
                 rows.append((row, label, shape))
             gs1_row = first + 2 * len(CASES)
             sheet.getCellByPosition(0, gs1_row).setString(GS1_ELEMENT_STRING)
             sheet.getCellByPosition(1, gs1_row).setFormula("=DATAMATRIXGS1(A%d)" % (gs1_row + 1))
-            expected.setdefault(GS1_TEXT, "GS1 element string")
+            expected.append((GS1_TEXT, "DATAMATRIXGS1 of a GS1 element string"))
             doc.calculateAll()
             for row, label, shape in rows:
                 cell = sheet.getCellByPosition(1, row)
@@ -91,6 +92,8 @@ def symbols(args, checks):
             doc.close(True)
 
         # Opened again: the profile recalculates on load, so the add-in computes the cells anew.
+        checks.check(office.setting("/org.openoffice.Office.Calc/Formula/Load", "ODFRecalcMode") == 0,
+                     "the office recalculates documents on load")
         doc = office.load(saved)
         try:
             pdf = work / "symbols.pdf"
@@ -98,15 +101,17 @@ def symbols(args, checks):
         finally:
             doc.close(True)
     checks.check("dmfontDataMatrix" in support.fonts_in_pdf(pdf), "the PDF embeds the dmfont font")
-    found = {}
+    results = []
     for page in support.rasterise(pdf, work / "symbols-page"):
-        found.update(support.decode_all(page))
-    for text, label in expected.items():
-        checks.check(text in found, "decoded from the PDF: %s" % label)
-    if GS1_TEXT in found:
-        checks.check(found[GS1_TEXT].symbology_identifier == "]d2", "the GS1 symbols start with FNC1 (]d2)")
+        results += [result for _, result in support.decode_boxes(page)]
+    texts = collections.Counter(result.text for result in results)
+    for text, label in expected:
+        checks.check(texts[text] >= sum(1 for t, _ in expected if t == text), "decoded from the PDF: %s" % label)
+    gs1 = [result for result in results if result.text == GS1_TEXT]
+    checks.check(gs1 and all(result.symbology_identifier == "]d2" for result in gs1),
+                 "the GS1 symbols start with FNC1 (]d2)")
     template_texts = {"DMF-0001", "DMF-0002", "DMF-0003"}
-    checks.check(template_texts <= set(found), "decoded the template's own sample rows")
+    checks.check(template_texts <= set(texts), "decoded the template's own sample rows")
 
 
 BAD_CELLS = [
