@@ -13,6 +13,7 @@ import { pathToFileURL } from 'node:url';
 import { gzipSync, brotliCompressSync } from 'node:zlib';
 
 import bwipjs from 'bwip-js';
+import { build } from 'esbuild';
 import { prepareZXingModule, writeBarcode } from 'zxing-wasm/writer';
 
 import { corpus } from './corpus.mjs';
@@ -42,6 +43,15 @@ for (const file of files) {
   console.log(`${file.padEnd(14)} ${kb(data.length).padStart(6)} ${kb(gz).padStart(9)} ${kb(brotliCompressSync(data).length).padStart(11)}`);
 }
 console.log(`total gzip     ${kb(totalGzip).padStart(16)}  (target: at most 40 KB)`);
+// What a bundler ships: the browser entry bundled and minified.
+const bundle = await build({
+  entryPoints: [join(packageDir, 'index.js')], bundle: true, minify: true, format: 'esm',
+  platform: 'browser', write: false, logLevel: 'silent',
+});
+const minified = gzipSync(bundle.outputFiles[0].contents, { level: 9 }).length;
+const wasmGzip = gzipSync(readFileSync(join(packageDir, 'dmfont.wasm')), { level: 9 }).length;
+console.log(`minified JS    ${kb(bundle.outputFiles[0].contents.length).padStart(6)} ${kb(minified).padStart(9)}`);
+console.log(`total gzip, JS minified as a bundler ships it: ${kb(wasmGzip + minified)} KB`);
 for (const file of ['dmfont.woff2', 'dmfont.css']) {
   console.log(`${file.padEnd(14)} ${kb(readFileSync(join(packageDir, file)).length).padStart(6)}  (loaded by the page for the font)`);
 }

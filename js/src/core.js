@@ -252,8 +252,9 @@ function readSymbol(m, width) {
  * Encodes a message as a Data Matrix symbol: `{ width, height, rows }`, the size in modules
  * and the font lines, top line first. Throws a DmfontError.
  */
-export function encode(message, options = {}) {
+export function encode(message, options) {
   const m = module();
+  options = options ?? {};
   const utf8 = options.utf8 === true;
   const tilde = tildeFlag(options.tilde);
   let encodation = encodationNumber(options.encodation);
