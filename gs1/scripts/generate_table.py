@@ -235,7 +235,10 @@ constexpr uint16_t kIso4217Numeric[] = {{
         f.write(out)
     # The project's clang-format style, so the committed table passes the format check.
     if shutil.which("clang-format"):
-        subprocess.run(["clang-format", "-i", "--style=file", sys.argv[3]], check=True)
+        style = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                             ".clang-format")
+        subprocess.run(["clang-format", "-i", "--style=file:" + os.path.normpath(style),
+                        sys.argv[3]], check=True)
 
 
 if __name__ == "__main__":
