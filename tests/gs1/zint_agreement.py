@@ -131,7 +131,7 @@ def valid_case(rng):
 
 
 FAULTS = ["check", "short", "long", "charset", "month", "day", "country", "unknown", "req",
-          "ex", "csumalpha", "gcp", "yymmd0"]
+          "ex", "csumalpha", "gcp", "gcp-short", "yymmd0"]
 
 
 def faulty_case(rng):
@@ -167,6 +167,8 @@ def faulty_case(rng):
         return fault, [("8013", "1987654Ad4X4bL5ttr2310c" + rng.choice(["2L", "3K", "22"]))]
     if fault == "gcp":
         return fault, [("8004", "ABC" + digits(rng, 1, 5))]
+    if fault == "gcp-short":
+        return fault, [("8004", digits(rng, 2, 3) + "ABC")]
     raise AssertionError(fault)
 
 
@@ -222,6 +224,10 @@ def main():
         if reason is None and not mine and theirs and (" needs " in my_text or
                                                        "cannot be used together" in my_text):
             reason = "association rules (req=, ex=): zint 2.11 does not check them"
+        # The dictionary's gcppos1/gcppos2 want four digits of GS1 Company Prefix; zint 2.11's
+        # "key" check looks at two.
+        if reason is None and not mine and theirs and "GS1 Company Prefix" in my_text:
+            reason = "gcppos1: four leading digits here, two in zint 2.11's key check"
         if reason is None and mine and not theirs and "Invalid AI" in their_text:
             ais = [ai for ai, _ in elements if ("(%s)" % ai) in their_text.replace("[", "(")]
             reason = "AI %s: in the dictionary, unknown to zint 2.11" % (
