@@ -1,33 +1,38 @@
 # SPDX-License-Identifier: MIT
-# Cross-builds the dmfont library (and the GS1 converter, when it is part of the build) for
-# Windows with a MinGW-w64 toolchain file and copies the DLLs into the extension's folder for
-# that platform (cmake -P). Variables: SOURCE_DIR, BINARY_DIR, TOOLCHAIN, GENERATOR, DESTINATION.
-foreach(var SOURCE_DIR BINARY_DIR TOOLCHAIN GENERATOR DESTINATION)
+# Cross-builds the dmfont library (and the GS1 converter with GS1=ON) for Windows with a
+# MinGW-w64 toolchain file and copies the DLLs into the extension's folder for that platform,
+# only when they changed (cmake -P). Variables: SOURCE_DIR, BINARY_DIR, TOOLCHAIN, GENERATOR,
+# DESTINATION, GS1.
+foreach(var SOURCE_DIR BINARY_DIR TOOLCHAIN GENERATOR DESTINATION GS1)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
 endforeach()
 
-if(NOT EXISTS ${BINARY_DIR}/CMakeCache.txt)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR}
-            -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
-            -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF -DDMFONT_BUILD_FONT=OFF
-            -DDMFONT_BUILD_GS1=ON -DDMFONT_BUILD_OFFICE=OFF
-    RESULT_VARIABLE result)
-  if(NOT result EQUAL 0)
-    file(REMOVE ${BINARY_DIR}/CMakeCache.txt)
-    message(FATAL_ERROR "configuring ${BINARY_DIR} failed")
-  endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BINARY_DIR} -G ${GENERATOR}
+          -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DCMAKE_BUILD_TYPE=Release
+          -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF -DDMFONT_BUILD_FONT=OFF
+          -DDMFONT_BUILD_GS1=${GS1} -DDMFONT_BUILD_OFFICE=OFF
+  RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "configuring ${BINARY_DIR} failed")
+endif()
+set(targets dmfont)
+if(GS1)
+  list(APPEND targets dmfont_gs1)
 endif()
 cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --parallel ${jobs}
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --parallel ${jobs} --target ${targets}
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "building ${BINARY_DIR} failed")
 endif()
 
-file(GLOB dlls ${BINARY_DIR}/dmfont.dll ${BINARY_DIR}/*gs1*.dll ${BINARY_DIR}/gs1/*.dll)
+set(dlls ${BINARY_DIR}/dmfont.dll)
+if(GS1)
+  list(APPEND dlls ${BINARY_DIR}/gs1/dmfont-gs1.dll)
+endif()
 file(MAKE_DIRECTORY ${DESTINATION})
 foreach(dll IN LISTS dlls)
   cmake_path(GET dll FILENAME dll_name)
