@@ -535,6 +535,9 @@ class CaptionTest(unittest.TestCase):
         svg = run(["--human-readable", "-f", "svg", "Batch 42"]).stdout
         self.assertIn(b">Batch 42</text>", svg)
         self.assertNotIn(b"<text", run(["-f", "svg", "Batch 42"]).stdout)
+        result = run(["--human-readable", "Batch 42"])
+        self.assertEqual(result.stdout.decode().splitlines(), grid_of(["Batch 42"]))
+        self.assertIn(b"png, svg, html and pdf only", result.stderr)
 
 
 class EscapeWarningTest(unittest.TestCase):

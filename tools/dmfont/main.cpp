@@ -493,6 +493,13 @@ int Main(int argc, char** argv) {
       throw UsageError("unknown symbol size '" + size + "'; use auto or one of: " + SizeList());
     }
     options.sizeArgument = *sizeArgument;
+    if (options.humanReadable && !options.gs1Check && options.format != Format::kPng &&
+        options.format != Format::kSvg && options.format != Format::kHtml &&
+        options.format != Format::kPdf) {
+      Report(
+          "warning: --human-readable prints the text under the symbol in png, svg, html and "
+          "pdf only");
+    }
     if (options.gs1) {
       // FNC1 first: the library encodes GS1 data in ASCII with tilde escapes on.
       options.tilde = true;
