@@ -77,6 +77,7 @@ def build(session, out_dir, messages):
             cell.setFormula("=DATAMATRIX(A%d)" % (row + 1))
         # The whole symbol column has the style, so rows added below keep it.
         sheet.getCellRangeByName("B2:B1000").CellStyle = STYLE_NAME
+        sheet.getCellRangeByName("A1:A1000").VertJustify = uno_enum("com.sun.star.table.CellVertJustify", "TOP")
         columns = sheet.Columns
         columns.getByIndex(0).Width = MESSAGE_COLUMN_WIDTH
         columns.getByIndex(1).Width = SYMBOL_COLUMN_WIDTH
