@@ -19,5 +19,8 @@ constexpr int32_t kMaxMapSide = 132;
 constexpr int32_t kMaxSymbolSide = 144;
 constexpr int32_t kMaxFontRows = kMaxSymbolSide / 4;
 constexpr int32_t kFontGridCapacity = kMaxFontRows * kMaxSymbolSide;
+// The modules packed four rows to a byte as the font grid, and one row of groups
+// more, which assembly may touch with empty bits below the last group.
+constexpr int32_t kModuleGroupCapacity = kFontGridCapacity + kMaxSymbolSide;
 
 }  // namespace dmfont

@@ -36,8 +36,10 @@ struct EncoderState {
   SymbolSpec symbol;
   uint16_t blocks[kMaxBlocks][kBlockCapacity];
   int32_t blockLengths[kMaxBlocks];
-  int16_t mappingMatrix[kMaxMapSide * kMaxMapSide];
-  int16_t moduleMatrix[kMaxSymbolSide][kMaxSymbolSide];  // [column][row]
+  // The symbol's modules, four rows of one column to a byte, laid out as the font
+  // grid: byte g * cols + x holds rows 4g to 4g + 3 of column x, the top one worth
+  // 8, 1 for dark. Rows below the symbol read 0 (light).
+  uint8_t moduleGroups[kModuleGroupCapacity];
 
   // Font output.
   char fontGrid[kFontGridCapacity];

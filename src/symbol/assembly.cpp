@@ -1,15 +1,26 @@
+// SPDX-License-Identifier: MIT
 // Symbol assembly: every data region gets its border (solid left column and bottom
-// row, clock track on the top row and right column), then each mapping matrix
-// entry becomes the data module inside its region.
+// row, clock track on the top row and right column), then each codeword's eight
+// bits become the data modules that the placement walk gave them. The modules are
+// kept four rows of a column to a byte, as the font grid wants them.
 //
-// Like the placement, the layout depends only on the symbol size, so for each of
-// the 30 sizes a scatter plan is computed at compile time: for every bit of the
-// codeword stream, the module that shows it, and the fixed corner modules. An
-// encode draws the borders and then writes each codeword's bits straight to
-// their modules.
+// The layout depends only on the symbol size, so it is worked out at compile time
+// for the 30 sizes, in a compact form. Most codewords lie in the "utah" shape well
+// inside the mapping matrix: three columns of three, three and two bits. Such a
+// codeword is kept as its reference position alone; each of its three columns of
+// bits is one lookup (the codeword's bits spread over two groups of four rows)
+// ORed into the two groups at once. The rows of a shape may be split by the two
+// border rows between regions, and its columns by the two border columns: the
+// lookups and the column steps come in three variants for that. The codewords
+// that wrap around the matrix edge or fill a corner shape keep their eight
+// modules explicitly.
 //
-// Invariants: no heap, no recursion; only modules inside the symbol are written.
+// Invariants: no heap, no recursion; only the groups of the symbol are written
+// (and, with empty bits, the row of groups below it), and the rows below the
+// symbol are left light.
 #include "symbol/assembly.h"
+
+#include <cstring>
 
 #include "symbol/placement.h"
 #include "symbol/size_table.h"
@@ -17,141 +28,274 @@
 namespace dmfont {
 namespace {
 
-// For every size, where each stream bit goes: entry 8 * i + (t - 1) is the
-// module (column * kMaxSymbolSide + row) that shows bit t of codeword i + 1;
-// plus the fixed corner modules that some sizes leave over, with their values.
-constexpr int32_t kMaxFixedModules = 4;
+constexpr int32_t kPlacedLimit = kMaxMapSide * kMaxMapSide / 8;
 
-struct FixedModule {
-  uint16_t module;
-  int16_t value;
-};
+constexpr int32_t PlacedCount(const SymbolSpec& spec) { return spec.mapRows * spec.mapCols / 8; }
 
-struct ScatterPlans {
-  int32_t offset[kSymbolSizeCount];
-  int32_t fixedCount[kSymbolSizeCount];
-  FixedModule fixed[kSymbolSizeCount][kMaxFixedModules];
-  uint16_t modules[TotalArea(&SymbolSpec::mapRows, &SymbolSpec::mapCols)];
-};
+// The module row of mapping row r and the module column of mapping column q.
+constexpr int32_t ModuleRow(const SymbolSpec& spec, int32_t r) {
+  return r + 1 + 2 * (r / spec.regionDataRows);
+}
+constexpr int32_t ModuleCol(const SymbolSpec& spec, int32_t q) {
+  return q + 1 + 2 * (q / spec.regionDataCols);
+}
 
-constexpr ScatterPlans MakeScatterPlans() {
-  ScatterPlans plans{};
+// A utah shape whose reference is at least two rows and two columns inside the
+// matrix does not wrap.
+constexpr bool Compact(const placement::PlacedShape& shape) {
+  return shape.corner == 0 && shape.row >= 2 && shape.col >= 2;
+}
+
+constexpr int32_t TotalPlaced() {
+  int32_t total = 0;
+  for (const SymbolSpec& spec : SymbolSizeTable) total += PlacedCount(spec);
+  return total;
+}
+
+constexpr int32_t TotalOf(int32_t SymbolSpec::*field) {
+  int32_t total = 0;
+  for (const SymbolSpec& spec : SymbolSizeTable) total += spec.*field;
+  return total;
+}
+
+template <typename Visit>
+constexpr void ForEachShape(const SymbolSpec& spec, Visit&& visit) {
   int16_t mapping[kMaxMapSide * kMaxMapSide] = {};
-  int32_t offset = 0;
+  placement::PlacedShape shapes[kPlacedLimit] = {};
+  placement::Placer(mapping, spec.mapRows, spec.mapCols, shapes).Run();
+  visit(mapping, shapes);
+}
+
+constexpr int32_t CountWrapped() {
+  int32_t total = 0;
+  for (const SymbolSpec& spec : SymbolSizeTable) {
+    ForEachShape(spec, [&](const int16_t*, const placement::PlacedShape* shapes) {
+      for (int32_t i = 0; i < PlacedCount(spec); ++i) total += Compact(shapes[i]) ? 0 : 1;
+    });
+  }
+  return total;
+}
+
+// The three rows (or columns) of a shape, counted from its first, are 0, 1, 2
+// apart (variant 0), or 0, 1, 4 with a border pair before the last (variant 1),
+// or 0, 3, 4 with one before the second (variant 2).
+constexpr int32_t kSecondStep[3] = {1, 1, 3};
+constexpr int32_t kThirdStep[3] = {2, 4, 4};
+
+constexpr int32_t Variant(int32_t second, int32_t third) {
+  return third == 2 ? 0 : (second == 1 ? 1 : 2);
+}
+
+constexpr uint16_t kWrappedMark = 0xFFFF;
+
+// A module as a group index << 2 | its row within the group.
+constexpr uint16_t ModuleAt(const SymbolSpec& spec, int32_t row, int32_t col) {
+  return static_cast<uint16_t>(((row >> 2) * spec.cols + col) << 2 | (row & 3));
+}
+
+// The eight modules of a wrapped codeword, bits 1 to 8.
+struct WrappedCodeword {
+  uint16_t module[8];
+};
+
+struct AssemblyPlans {
+  int32_t first[kSymbolSizeCount];         // the size's first entry of `reference`
+  int32_t firstWrapped[kSymbolSizeCount];  // ... of `wrapped`
+  int32_t firstRow[kSymbolSizeCount];      // ... of `rowLine`
+  int32_t firstCol[kSymbolSizeCount];      // ... of `colLine`
+  int32_t fixedCount[kSymbolSizeCount];    // dark modules of the fixed corner: 0 or 2
+  uint16_t fixed[kSymbolSizeCount][2];
+  // Per codeword in stream order: mapping row | column << 8 of a compact shape's
+  // reference, or kWrappedMark for the next wrapped codeword.
+  uint16_t reference[TotalPlaced()];
+  WrappedCodeword wrapped[CountWrapped()];
+  // For a reference in mapping row r: the first group index of the shape's top
+  // row's row of groups | the lookup (row variant * 4 + the top row within its
+  // group) << 16. For a reference in column q: the module column of the shape's
+  // left column | its column variant << 8.
+  uint32_t rowLine[TotalOf(&SymbolSpec::mapRows)];
+  uint16_t colLine[TotalOf(&SymbolSpec::mapCols)];
+};
+
+constexpr AssemblyPlans MakeAssemblyPlans() {
+  AssemblyPlans plans{};
+  int32_t next = 0;
+  int32_t nextWrapped = 0;
+  int32_t nextRow = 0;
+  int32_t nextCol = 0;
   for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
     const SymbolSpec& spec = SymbolSizeTable[s];
-    placement::Placer(mapping, spec.mapRows, spec.mapCols).Run();
-    plans.offset[s] = offset;
-    for (int32_t r = 0; r < spec.mapRows; ++r) {
-      for (int32_t q = 0; q < spec.mapCols; ++q) {
-        const int32_t v = mapping[r * spec.mapCols + q];
-        const int32_t row = r + 1 + 2 * (r / spec.regionDataRows);
-        const int32_t col = q + 1 + 2 * (q / spec.regionDataCols);
-        const uint16_t module = static_cast<uint16_t>(col * kMaxSymbolSide + row);
-        if (v >= 10) {
-          plans.modules[offset + (v / 10 - 1) * 8 + (v % 10 - 1)] = module;
-        } else {
-          plans.fixed[s][plans.fixedCount[s]++] = {module, static_cast<int16_t>(v)};
+    plans.first[s] = next;
+    plans.firstWrapped[s] = nextWrapped;
+    plans.firstRow[s] = nextRow;
+    plans.firstCol[s] = nextCol;
+    for (int32_t r = 2; r < spec.mapRows; ++r) {
+      const int32_t top = ModuleRow(spec, r - 2);
+      const int32_t variant = Variant(ModuleRow(spec, r - 1) - top, ModuleRow(spec, r) - top);
+      plans.rowLine[nextRow + r] = static_cast<uint32_t>((top >> 2) * spec.cols) |
+                                   static_cast<uint32_t>(variant * 4 + (top & 3)) << 16;
+    }
+    for (int32_t q = 2; q < spec.mapCols; ++q) {
+      const int32_t left = ModuleCol(spec, q - 2);
+      const int32_t variant = Variant(ModuleCol(spec, q - 1) - left, ModuleCol(spec, q) - left);
+      plans.colLine[nextCol + q] = static_cast<uint16_t>(left | variant << 8);
+    }
+    nextRow += spec.mapRows;
+    nextCol += spec.mapCols;
+    ForEachShape(spec, [&](const int16_t* mapping, const placement::PlacedShape* shapes) {
+      // Where each bit went, for the wrapped codewords.
+      uint16_t bitModule[kPlacedLimit * 8] = {};
+      for (int32_t r = 0; r < spec.mapRows; ++r) {
+        for (int32_t q = 0; q < spec.mapCols; ++q) {
+          const int32_t v = mapping[r * spec.mapCols + q];
+          const uint16_t module = ModuleAt(spec, ModuleRow(spec, r), ModuleCol(spec, q));
+          if (v >= 10) {
+            bitModule[(v / 10 - 1) * 8 + v % 10 - 1] = module;
+          } else if (v == 1) {
+            plans.fixed[s][plans.fixedCount[s]++] = module;
+          }
         }
       }
-    }
-    offset += spec.mapRows * spec.mapCols;
+      for (int32_t i = 0; i < PlacedCount(spec); ++i) {
+        if (Compact(shapes[i])) {
+          plans.reference[next++] = static_cast<uint16_t>(shapes[i].row | shapes[i].col << 8);
+          continue;
+        }
+        plans.reference[next++] = kWrappedMark;
+        for (int32_t k = 0; k < 8; ++k) plans.wrapped[nextWrapped].module[k] = bitModule[i * 8 + k];
+        ++nextWrapped;
+      }
+    });
   }
   return plans;
 }
 
-constexpr ScatterPlans kScatterPlans = MakeScatterPlans();
+constexpr AssemblyPlans kPlans = MakeAssemblyPlans();
+
+// A compact shape's bits spread over its three columns: the left column shows
+// bits 1, 3, 6 on its three rows, the middle one bits 2, 4, 7, the right one bits
+// 5 and 8 on the lower two. For lookup l = row variant * 4 + the top row's place
+// in its group, entry (l * 3 + column) * 256 + codeword holds the bits of the
+// column's first group in its low nibble and of the next group in its high
+// nibble, the top module of a group worth 8.
+struct ColumnBits {
+  uint8_t bits[12 * 3 * 256];
+};
+
+constexpr ColumnBits MakeColumnBits() {
+  ColumnBits table{};
+  constexpr int32_t kBits[3][3] = {{1, 3, 6}, {2, 4, 7}, {0, 5, 8}};  // 0: no bit
+  for (int32_t variant = 0; variant < 3; ++variant) {
+    const int32_t rows[3] = {0, kSecondStep[variant], kThirdStep[variant]};
+    for (int32_t place = 0; place < 4; ++place) {
+      for (int32_t column = 0; column < 3; ++column) {
+        for (int32_t c = 0; c < 256; ++c) {
+          int32_t value = 0;
+          for (int32_t k = 0; k < 3; ++k) {
+            const int32_t number = kBits[column][k];
+            if (number == 0 || ((c >> (8 - number)) & 1) == 0) continue;
+            const int32_t row = place + rows[k];  // 0 to 7 over the two groups
+            value |= (8 >> (row & 3)) << (4 * (row >> 2));
+          }
+          table.bits[((variant * 4 + place) * 3 + column) * 256 + c] = static_cast<uint8_t>(value);
+        }
+      }
+    }
+  }
+  return table;
+}
+
+constexpr ColumnBits kColumnBits = MakeColumnBits();
 
 int32_t SizeIndex(const SymbolSpec& spec) {
   for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
-    const SymbolSpec& row = SymbolSizeTable[s];
-    if (row.rows == spec.rows && row.cols == spec.cols &&
-        row.regionDataRows == spec.regionDataRows && row.regionDataCols == spec.regionDataCols &&
-        row.regionCount == spec.regionCount && row.mapRows == spec.mapRows &&
-        row.mapCols == spec.mapCols) {
-      return s;
-    }
+    if (SymbolSizeTable[s].rows == spec.rows && SymbolSizeTable[s].cols == spec.cols) return s;
   }
-  return -1;
+  return 0;  // every symbol of the pipeline is a row of the table
 }
 
-// The borders of every data region.
-void DrawRegions(EncoderState& state) {
+inline void SetModule(uint8_t* groups, uint32_t module) {
+  groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] | (8u >> (module & 3)));
+}
+
+// The groups of the symbol light, then every region's border.
+void DrawBorders(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
+  const int32_t cols = spec.cols;
+  const int32_t groupRows = (spec.rows + 3) / 4;
   const int32_t w = spec.regionDataCols + 2;
   const int32_t h = spec.regionDataRows + 2;
-  if (spec.regionCount == 2) {
-    DrawRegionPattern(state, 0, 0, w, h);
-    DrawRegionPattern(state, w, 0, w, h);
-  } else {
-    const int32_t g = IntegerSqrt(spec.regionCount);
-    for (int32_t i = 0; i < g; ++i) {
-      for (int32_t j = 0; j < g; ++j) DrawRegionPattern(state, i * w, j * h, w, h);
+  uint8_t* groups = state.moduleGroups;
+  std::memset(groups, 0, static_cast<size_t>(groupRows * cols));
+  // Each region's solid left column and right clock track (dark in the odd rows,
+  // as the region heights are even): whole groups, the last one of two rows
+  // when the height leaves two.
+  const int32_t lastRows = spec.rows - 4 * (groupRows - 1);
+  for (int32_t g = 0; g < groupRows; ++g) {
+    const uint8_t solid = g == groupRows - 1 && lastRows == 2 ? 0xC : 0xF;
+    const uint8_t clock = g == groupRows - 1 && lastRows == 2 ? 0x4 : 0x5;
+    uint8_t* row = groups + g * cols;
+    for (int32_t x = 0; x < cols; x += w) {
+      row[x] = solid;
+      row[x + w - 1] = clock;
     }
   }
-}
-
-// Any other layout: borders, placement and copy step by step.
-void AssembleGeneric(EncoderState& state) {
-  const SymbolSpec& spec = state.symbol;
-  DrawRegions(state);
-  PlaceCodewords(state);
-  for (int32_t r = 0; r < spec.mapRows; ++r) {
-    for (int32_t q = 0; q < spec.mapCols; ++q) {
-      const int32_t v = state.mappingMatrix[r * spec.mapCols + q];
-      int32_t module = v;
-      if (v >= 10) module = state.codewords[v / 10 - 1] & (1 << (8 - v % 10));
-      const int32_t row = r + 1 + 2 * (r / spec.regionDataRows);
-      const int32_t col = q + 1 + 2 * (q / spec.regionDataCols);
-      state.moduleMatrix[col][row] = static_cast<int16_t>(module);
-    }
+  // Each region's top clock track (dark in its even columns, which are the even
+  // columns of the symbol, as the region widths are even) and solid bottom row.
+  for (int32_t top = 0; top < spec.rows; top += h) {
+    uint8_t* topRow = groups + (top >> 2) * cols;
+    const uint8_t topBit = static_cast<uint8_t>(8u >> (top & 3));
+    for (int32_t x = 0; x < cols; x += 2) topRow[x] = static_cast<uint8_t>(topRow[x] | topBit);
+    const int32_t bottom = top + h - 1;
+    uint8_t* bottomRow = groups + (bottom >> 2) * cols;
+    const uint8_t bottomBit = static_cast<uint8_t>(8u >> (bottom & 3));
+    for (int32_t x = 0; x < cols; ++x)
+      bottomRow[x] = static_cast<uint8_t>(bottomRow[x] | bottomBit);
   }
 }
 
 }  // namespace
 
-int32_t IntegerSqrt(int32_t a) {
-  int32_t b = 0;
-  while ((b + 1) * (b + 1) <= a) ++b;
-  return b;
-}
-
-void DrawRegionPattern(EncoderState& state, int32_t col0, int32_t row0, int32_t width,
-                       int32_t height) {
-  auto& m = state.moduleMatrix;
-  for (int32_t i = 0; i < width; ++i) {
-    m[col0 + i][row0] = (i % 2 == 0) ? 1 : 0;  // top clock track, dark at its left end
-    m[col0 + i][row0 + height - 1] = 1;        // bottom solid edge
-  }
-  for (int32_t k = 0; k < height; ++k) {
-    m[col0 + width - 1][row0 + k] = (k % 2 == 1) ? 1 : 0;  // right clock track, light at its top
-    m[col0][row0 + k] = 1;                                 // left solid edge
-  }
-}
-
 void AssembleSymbol(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t s = SizeIndex(spec);
-  if (s < 0) {
-    AssembleGeneric(state);
-    return;
-  }
-  PlaceCodewords(state);
-  DrawRegions(state);
+  DrawBorders(state);
 
-  // Each codeword's eight bits go straight to their modules: the bit's value
-  // (128 down to 1) when it is set, 0 when it is clear.
-  int16_t* modules = &state.moduleMatrix[0][0];
-  const uint16_t* target = kScatterPlans.modules + kScatterPlans.offset[s];
-  const int32_t placed = spec.mapRows * spec.mapCols / 8;
-  for (int32_t i = 0; i < placed; ++i, target += 8) {
-    const int32_t codeword = state.codewords[i] & 0xFF;
-    for (int32_t k = 0; k < 8; ++k)
-      modules[target[k]] = static_cast<int16_t>(codeword & (128 >> k));
+  uint8_t* groups = state.moduleGroups;
+  const int32_t cols = spec.cols;
+  const uint16_t* reference = kPlans.reference + kPlans.first[s];
+  const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[s];
+  const uint32_t* rowLine = kPlans.rowLine + kPlans.firstRow[s];
+  const uint16_t* colLine = kPlans.colLine + kPlans.firstCol[s];
+  const int32_t placed = PlacedCount(spec);
+  for (int32_t i = 0; i < placed; ++i) {
+    const uint32_t codeword = state.codewords[i] & 0xFF;
+    const uint32_t ref = reference[i];
+    if (ref == kWrappedMark) {
+      for (int32_t k = 0; k < 8; ++k) {
+        if (codeword & (128u >> k)) SetModule(groups, wrapped->module[k]);
+      }
+      ++wrapped;
+      continue;
+    }
+    const uint32_t row = rowLine[ref & 0xFF];
+    const uint32_t col = colLine[ref >> 8];
+    const uint8_t* bits = kColumnBits.bits + (row >> 16) * 3 * 256 + codeword;
+    uint8_t* at = groups + (row & 0xFFFF) + (col & 0xFF);
+    const uint32_t variant = col >> 8;
+    uint8_t* middle = at + kSecondStep[variant];
+    uint8_t* right = at + kThirdStep[variant];
+    const uint32_t leftBits = bits[0];
+    const uint32_t middleBits = bits[256];
+    const uint32_t rightBits = bits[512];
+    at[0] = static_cast<uint8_t>(at[0] | (leftBits & 15));
+    at[cols] = static_cast<uint8_t>(at[cols] | (leftBits >> 4));
+    middle[0] = static_cast<uint8_t>(middle[0] | (middleBits & 15));
+    middle[cols] = static_cast<uint8_t>(middle[cols] | (middleBits >> 4));
+    right[0] = static_cast<uint8_t>(right[0] | (rightBits & 15));
+    right[cols] = static_cast<uint8_t>(right[cols] | (rightBits >> 4));
   }
-  for (int32_t f = 0; f < kScatterPlans.fixedCount[s]; ++f) {
-    modules[kScatterPlans.fixed[s][f].module] = kScatterPlans.fixed[s][f].value;
-  }
+  for (int32_t f = 0; f < kPlans.fixedCount[s]; ++f) SetModule(groups, kPlans.fixed[s][f]);
 }
 
 }  // namespace dmfont

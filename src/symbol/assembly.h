@@ -1,4 +1,5 @@
-// Symbol assembly: region borders plus the data modules from the mapping matrix.
+// SPDX-License-Identifier: MIT
+// Symbol assembly: region borders plus the data modules of the codeword stream.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +8,14 @@
 
 namespace dmfont {
 
+// Writes the modules of state.symbol into state.moduleGroups: the border of every
+// data region and each codeword bit of the interleaved stream where the placement
+// walk puts it.
 void AssembleSymbol(EncoderState& state);
 
-// Draws one region's border: solid left and bottom, clock track top and right.
-void DrawRegionPattern(EncoderState& state, int32_t col0, int32_t row0, int32_t width,
-                       int32_t height);
-
-int32_t IntegerSqrt(int32_t a);
+// Whether the module at (row, col) of the last symbol assembled is dark.
+inline bool ModuleDark(const EncoderState& state, int32_t row, int32_t col) {
+  return (state.moduleGroups[(row >> 2) * state.symbol.cols + col] >> (3 - (row & 3))) & 1;
+}
 
 }  // namespace dmfont

@@ -1,40 +1,46 @@
+// SPDX-License-Identifier: MIT
 // ECC200 codeword placement into the mapping matrix (ISO/IEC 16022 placement annex).
 #pragma once
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
-
 namespace dmfont {
-
-// Fills state.mappingMatrix (symbol.mapRows x symbol.mapCols, row-major) with
-// codewordNumber * 10 + bitNumber entries (bit 1 = most significant), 1 for a
-// fixed dark module and 0 for a fixed light one.
-void PlaceCodewords(EncoderState& state);
-
 namespace placement {
 
-// The placement walk itself. It depends only on the matrix size, so it runs at
-// compile time to tabulate every symbol size, and at run time for any other.
+// Where one codeword went: a corner shape (1 to 4), or the "utah" shape (0)
+// around the reference position (row, col), bit 8 on it.
+struct PlacedShape {
+  int16_t row;
+  int16_t col;
+  int16_t corner;
+};
+
+// The placement walk. It depends only on the matrix size, so the encoder runs it
+// at compile time to tabulate every symbol size (symbol/assembly.cpp); the tests
+// run it to check the walk itself.
+//
+// Fills `matrix` (height x width, row-major) with codewordNumber * 10 + bitNumber
+// entries (bit 1 = most significant), 1 for a fixed dark module and 0 for a fixed
+// light one. When `shapes` is given, entry n - 1 tells where codeword n went.
 //
 // Invariants: no heap, no recursion; writes exactly height x width entries.
 class Placer {
  public:
-  constexpr Placer(int16_t* matrix, int32_t height, int32_t width)
-      : matrix_(matrix), h_(height), w_(width) {}
+  constexpr Placer(int16_t* matrix, int32_t height, int32_t width, PlacedShape* shapes = nullptr)
+      : matrix_(matrix), shapes_(shapes), h_(height), w_(width) {}
 
   constexpr void Run() {
     for (int32_t i = 0; i < h_ * w_; ++i) matrix_[i] = 0;
     int32_t n = 1;
     int32_t row = 4, col = 0;
     do {
-      if (row == h_ && col == 0) PlaceCorner1(n++);
-      if (row == h_ - 2 && col == 0 && w_ % 4 != 0) PlaceCorner2(n++);
-      if (row == h_ - 2 && col == 0 && w_ % 8 == 4) PlaceCorner3(n++);
-      if (row == h_ + 4 && col == 2 && w_ % 8 == 0) PlaceCorner4(n++);
+      if (row == h_ && col == 0) PlaceCorner1(Record(n++, 0, 0, 1));
+      if (row == h_ - 2 && col == 0 && w_ % 4 != 0) PlaceCorner2(Record(n++, 0, 0, 2));
+      if (row == h_ - 2 && col == 0 && w_ % 8 == 4) PlaceCorner3(Record(n++, 0, 0, 3));
+      if (row == h_ + 4 && col == 2 && w_ % 8 == 0) PlaceCorner4(Record(n++, 0, 0, 4));
       // Upward sweep to the top right.
       do {
-        if (row < h_ && col >= 0 && Empty(row, col)) PlaceUtah(row, col, n++);
+        if (row < h_ && col >= 0 && Empty(row, col)) PlaceUtah(row, col, Record(n++, row, col, 0));
         row -= 2;
         col += 2;
       } while (row >= 0 && col < w_);
@@ -42,7 +48,7 @@ class Placer {
       col += 3;
       // Downward sweep to the bottom left.
       do {
-        if (row >= 0 && col < w_ && Empty(row, col)) PlaceUtah(row, col, n++);
+        if (row >= 0 && col < w_ && Empty(row, col)) PlaceUtah(row, col, Record(n++, row, col, 0));
         row += 2;
         col -= 2;
       } while (row < h_ && col >= 0);
@@ -57,6 +63,14 @@ class Placer {
   }
 
  private:
+  constexpr int32_t Record(int32_t n, int32_t row, int32_t col, int32_t corner) {
+    if (shapes_ != nullptr) {
+      shapes_[n - 1] = {static_cast<int16_t>(row), static_cast<int16_t>(col),
+                        static_cast<int16_t>(corner)};
+    }
+    return n;
+  }
+
   constexpr bool Empty(int32_t row, int32_t col) const { return matrix_[row * w_ + col] == 0; }
 
   // Modules outside the matrix wrap around to the opposite edge.
@@ -106,6 +120,7 @@ class Placer {
   }
 
   int16_t* matrix_;
+  PlacedShape* shapes_;
   int32_t h_;
   int32_t w_;
 };

@@ -1,13 +1,29 @@
+// SPDX-License-Identifier: MIT
 // Reed-Solomon error correction and interleaving of ECC200 (ISO/IEC 16022).
 //
 // Invariants: no heap, no recursion; all work in EncoderState's fixed blocks.
-// The check codewords are computed with one 256-entry product row per generator
-// and feedback value, so each data codeword costs one table row XORed into the
-// shift register instead of one field multiplication per check codeword.
+// Each data codeword moves the shift register by one cell and XORs in the
+// products of its feedback with every generator coefficient. Those products
+// come from two rows of a table per generator, one for each nibble of the
+// feedback (f * c = (f & 15) * c ^ (f & 240) * c), so a generator needs 32 rows
+// rather than 256.
 #include "symbol/reed_solomon.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(DMFONT_SCALAR)
+#  define DMFONT_RS_SSE2 1
 #  include <emmintrin.h>
+#  if defined(__SSSE3__)
+#    define DMFONT_RS_SSSE3 1  // always there
+#    include <tmmintrin.h>
+#  elif (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#    define DMFONT_RS_SSSE3 2  // chosen when the processor has it
+#    include <tmmintrin.h>
+#  else
+#    define DMFONT_RS_SSSE3 0
+#  endif
+#else
+#  define DMFONT_RS_SSE2 0
+#  define DMFONT_RS_SSSE3 0
 #endif
 
 namespace dmfont {
@@ -146,12 +162,13 @@ constexpr uint16_t ConstGfMultiply(int32_t a, int32_t b) {
   return GfAntilogTable[s];
 }
 
-// Product rows: for generator g and feedback f, the bytes f * coefficient(i),
-// padded with zeros to whole 16-byte vectors (two 64-bit words each) so a row
-// XORs into the register vector by vector, or word by word.
-constexpr int32_t kMaxEcc = 68;
+// Product rows: for generator g, row v (0 to 15) holds v * coefficient(i) and row
+// 16 + v holds (16 v) * coefficient(i), for every cell i, padded with zeros to
+// whole 16-byte vectors (two 64-bit words each), so that a row XORs into the
+// register vector by vector, or word by word.
 constexpr int32_t VectorsFor(int32_t eccCount) { return (eccCount + 15) / 16; }
-constexpr int32_t kMaxWords = 2 * VectorsFor(kMaxEcc);
+constexpr int32_t kMaxWords = 2 * VectorsFor(68);
+constexpr int32_t kRowsPerGenerator = 32;
 
 struct ProductLayout {
   int32_t offset[kGeneratorCount + 1];  // in 64-bit words
@@ -162,7 +179,7 @@ constexpr ProductLayout MakeLayout() {
   int32_t total = 0;
   for (int32_t g = 0; g < kGeneratorCount; ++g) {
     layout.offset[g] = total;
-    total += 256 * 2 * VectorsFor(kGenerators[g].eccCount);
+    total += kRowsPerGenerator * 2 * VectorsFor(kGenerators[g].eccCount);
   }
   layout.offset[kGeneratorCount] = total;
   return layout;
@@ -173,17 +190,18 @@ struct ProductTable {
   alignas(16) uint64_t words[kLayout.offset[kGeneratorCount]];
 };
 
-// Byte i of a register word sequence is bits 8*(i%8).. of word i/8 (little-endian
-// lanes), so the shift register's move by one cell is a right shift by 8 bits.
+// Byte i of a row is bits 8*(i%8).. of word i/8 (little-endian lanes), so the
+// shift register's move by one cell is a right shift by 8 bits.
 constexpr ProductTable MakeProducts() {
   ProductTable table{};
   for (int32_t g = 0; g < kGeneratorCount; ++g) {
     const int32_t n = kGenerators[g].eccCount;
     const int32_t stride = 2 * VectorsFor(n);
-    for (int32_t f = 0; f < 256; ++f) {
+    for (int32_t row = 0; row < kRowsPerGenerator; ++row) {
+      const int32_t f = row < 16 ? row : (row - 16) << 4;
       for (int32_t i = 0; i < n; ++i) {
         const uint64_t product = ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF);
-        table.words[kLayout.offset[g] + f * stride + i / 8] |= product << (8 * (i % 8));
+        table.words[kLayout.offset[g] + row * stride + i / 8] |= product << (8 * (i % 8));
       }
     }
   }
@@ -191,15 +209,33 @@ constexpr ProductTable MakeProducts() {
 }
 constexpr ProductTable kProducts = MakeProducts();
 
-#if defined(__SSE2__)
+#if DMFONT_RS_SSE2
 // The shift register over V 16-byte vectors, kept in registers: per data
-// codeword one move by a cell (a byte shift across the vectors) and one product
-// row XORed in. Two blocks run side by side, so that the one's table load
-// overlaps the other's work. (x86 is little-endian: the vectors' bytes are the
-// cells in order, as the words of the table.)
-template <int32_t V, int32_t B>
-void RunRegisters(const uint16_t* const (&data)[B], int32_t dataCount, const uint64_t* rows,
-                  uint64_t* const (&out)[B]) {
+// codeword one move by a cell (a byte shift across the vectors) and the two
+// product rows of its feedback XORed in. B blocks run side by side, so that the
+// one's table loads overlap the other's work. (x86 is little-endian: the
+// vectors' bytes are the cells in order, as the words of the table.)
+struct Sse2Shift {
+  static __m128i Next(__m128i low, __m128i high) {
+    return _mm_or_si128(_mm_srli_si128(low, 1), _mm_slli_si128(high, 15));
+  }
+};
+
+#  if DMFONT_RS_SSSE3
+struct Ssse3Shift {
+#    if DMFONT_RS_SSSE3 == 2
+  __attribute__((target("ssse3")))
+#    endif
+  static __m128i
+  Next(__m128i low, __m128i high) {
+    return _mm_alignr_epi8(high, low, 1);
+  }
+};
+#  endif
+
+template <typename Shift, int32_t V, int32_t B>
+inline void RunRegistersWith(const uint16_t* const (&data)[B], int32_t dataCount,
+                             const uint64_t* rows, uint64_t* const (&out)[B]) {
   __m128i r[B][V];
   for (int32_t b = 0; b < B; ++b) {
     for (int32_t w = 0; w < V; ++w) r[b][w] = _mm_setzero_si128();
@@ -208,13 +244,15 @@ void RunRegisters(const uint16_t* const (&data)[B], int32_t dataCount, const uin
     for (int32_t b = 0; b < B; ++b) {
       const uint32_t feedback =
           (data[b][k] ^ static_cast<uint32_t>(_mm_cvtsi128_si32(r[b][0]))) & 0xFF;
-      const __m128i* row = reinterpret_cast<const __m128i*>(rows + feedback * 2 * V);
+      const __m128i* low = reinterpret_cast<const __m128i*>(rows + (feedback & 15) * 2 * V);
+      const __m128i* high = reinterpret_cast<const __m128i*>(rows + (16 + (feedback >> 4)) * 2 * V);
       for (int32_t w = 0; w < V - 1; ++w) {
-        r[b][w] =
-            _mm_xor_si128(_mm_or_si128(_mm_srli_si128(r[b][w], 1), _mm_slli_si128(r[b][w + 1], 15)),
-                          _mm_loadu_si128(row + w));
+        r[b][w] = _mm_xor_si128(Shift::Next(r[b][w], r[b][w + 1]),
+                                _mm_xor_si128(_mm_loadu_si128(low + w), _mm_loadu_si128(high + w)));
       }
-      r[b][V - 1] = _mm_xor_si128(_mm_srli_si128(r[b][V - 1], 1), _mm_loadu_si128(row + V - 1));
+      r[b][V - 1] =
+          _mm_xor_si128(_mm_srli_si128(r[b][V - 1], 1),
+                        _mm_xor_si128(_mm_loadu_si128(low + V - 1), _mm_loadu_si128(high + V - 1)));
     }
   }
   for (int32_t b = 0; b < B; ++b) {
@@ -223,24 +261,66 @@ void RunRegisters(const uint16_t* const (&data)[B], int32_t dataCount, const uin
   }
 }
 
+template <int32_t V, int32_t B>
+void RunRegisters(const uint16_t* const (&data)[B], int32_t dataCount, const uint64_t* rows,
+                  uint64_t* const (&out)[B]) {
+  RunRegistersWith<Sse2Shift, V, B>(data, dataCount, rows, out);
+}
+
+#  if DMFONT_RS_SSSE3
+// Flattened, so that the shift is inlined here, where SSSE3 is on.
+template <int32_t V, int32_t B>
+#    if DMFONT_RS_SSSE3 == 2
+__attribute__((target("ssse3"), flatten))
+#    endif
+void RunRegistersSsse3(const uint16_t* const (&data)[B], int32_t dataCount, const uint64_t* rows,
+                       uint64_t* const (&out)[B]) {
+  RunRegistersWith<Ssse3Shift, V, B>(data, dataCount, rows, out);
+}
+#  endif
+
+// Whether the byte shifts may use SSSE3 (palignr): known at build time, or read
+// from the processor's features, which the compiler's runtime records at load.
+inline bool UseSsse3() {
+#  if DMFONT_RS_SSSE3 == 1
+  return true;
+#  elif DMFONT_RS_SSSE3 == 2
+  return __builtin_cpu_supports("ssse3");
+#  else
+  return false;
+#  endif
+}
+
+template <int32_t V, int32_t B>
+void RunVectors(const uint16_t* const (&data)[B], int32_t dataCount, const uint64_t* rows,
+                uint64_t* const (&out)[B]) {
+#  if DMFONT_RS_SSSE3
+  if (UseSsse3()) {
+    RunRegistersSsse3<V, B>(data, dataCount, rows, out);
+    return;
+  }
+#  endif
+  RunRegisters<V, B>(data, dataCount, rows, out);
+}
+
 template <int32_t B>
 void RunBlocks(const uint16_t* const (&data)[B], int32_t dataCount, int32_t n, const uint64_t* rows,
                uint64_t* const (&out)[B]) {
   switch (VectorsFor(n)) {
     case 1:
-      RunRegisters<1, B>(data, dataCount, rows, out);
+      RunVectors<1, B>(data, dataCount, rows, out);
       break;
     case 2:
-      RunRegisters<2, B>(data, dataCount, rows, out);
+      RunVectors<2, B>(data, dataCount, rows, out);
       break;
     case 3:
-      RunRegisters<3, B>(data, dataCount, rows, out);
+      RunVectors<3, B>(data, dataCount, rows, out);
       break;
     case 4:
-      RunRegisters<4, B>(data, dataCount, rows, out);
+      RunVectors<4, B>(data, dataCount, rows, out);
       break;
     default:
-      RunRegisters<5, B>(data, dataCount, rows, out);
+      RunVectors<5, B>(data, dataCount, rows, out);
       break;
   }
 }
@@ -248,15 +328,17 @@ void RunBlocks(const uint16_t* const (&data)[B], int32_t dataCount, int32_t n, c
 constexpr int32_t WordsFor(int32_t eccCount) { return (eccCount + 7) / 8; }
 
 // The shift register over W 64-bit words, kept in registers: per data codeword
-// one move by a cell and one product row XORed in.
+// one move by a cell and the two product rows of its feedback XORed in.
 template <int32_t W>
 void RunWords(const uint16_t* data, int32_t dataCount, const uint64_t* rows, int32_t stride,
               uint64_t* out) {
   uint64_t r[W] = {};
   for (int32_t k = 0; k < dataCount; ++k) {
-    const uint64_t* row = rows + static_cast<uint32_t>((data[k] ^ r[0]) & 0xFF) * stride;
-    for (int32_t w = 0; w < W - 1; ++w) r[w] = ((r[w] >> 8) | (r[w + 1] << 56)) ^ row[w];
-    r[W - 1] = (r[W - 1] >> 8) ^ row[W - 1];
+    const uint32_t feedback = static_cast<uint32_t>((data[k] ^ r[0]) & 0xFF);
+    const uint64_t* low = rows + (feedback & 15) * stride;
+    const uint64_t* high = rows + (16 + (feedback >> 4)) * stride;
+    for (int32_t w = 0; w < W - 1; ++w) r[w] = ((r[w] >> 8) | (r[w + 1] << 56)) ^ low[w] ^ high[w];
+    r[W - 1] = (r[W - 1] >> 8) ^ low[W - 1] ^ high[W - 1];
   }
   for (int32_t w = 0; w < W; ++w) out[w] = r[w];
 }
@@ -299,8 +381,8 @@ void RunBlocks(const uint16_t* const (&data)[B], int32_t dataCount, int32_t n, c
 }
 #endif
 
-// The check codewords of B blocks of dataCount data codewords each, for a
-// check count of the table: the register's cells, then the work cell 0.
+// The check codewords of B blocks of dataCount data codewords each: the
+// register's cells, then the work cell 0.
 template <int32_t B>
 void TableBlocksEcc(EncoderState& state, const int32_t (&blockIndex)[B], int32_t dataCount,
                     int32_t n) {
@@ -315,7 +397,7 @@ void TableBlocksEcc(EncoderState& state, const int32_t (&blockIndex)[B], int32_t
   if (dataCount > 0) RunBlocks<B>(data, dataCount, n, rows, out);
   for (int32_t b = 0; b < B; ++b) {
     uint16_t* block = state.blocks[blockIndex[b]];
-#if defined(__SSE2__)
+#if DMFONT_RS_SSE2
     // Little-endian x86: the register's bytes are its cells in order.
     const uint8_t* cells = reinterpret_cast<const uint8_t*>(reg[b]);
     for (int32_t i = 0; i < n; ++i) block[dataCount + i] = cells[i];
@@ -324,10 +406,6 @@ void TableBlocksEcc(EncoderState& state, const int32_t (&blockIndex)[B], int32_t
 #endif
     block[dataCount + n] = 0;
   }
-}
-
-bool InTable(int32_t eccCount) {
-  return kGenerators[GeneratorIndex(eccCount)].eccCount == eccCount;
 }
 
 }  // namespace
@@ -339,23 +417,6 @@ uint16_t GeneratorCoefficient(int32_t eccCount, int32_t index) {
 }
 
 void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount, int32_t eccCount) {
-  uint16_t* block = state.blocks[blockIndex];
-  // Shift register cells r[0..n-1] plus a work cell r[n] that stays 0.
-  for (int32_t i = 0; i <= eccCount; ++i) block[dataCount + i] = 0;
-  if (dataCount < 1) return;
-  if (!InTable(eccCount)) {
-    // A count outside the symbol table: the plain register over the 68-cell
-    // generator's leading coefficients.
-    const int32_t n = kGenerators[GeneratorIndex(eccCount)].eccCount;
-    for (int32_t k = 0; k < dataCount; ++k) {
-      const int32_t feedback = block[k] ^ block[dataCount];
-      for (int32_t i = 0; i < eccCount; ++i) {
-        const int32_t coefficient = i < n ? GeneratorCoefficient(eccCount, i) : 0;
-        block[dataCount + i] = block[dataCount + i + 1] ^ GfMultiply(feedback, coefficient);
-      }
-    }
-    return;
-  }
   TableBlocksEcc<1>(state, {blockIndex}, dataCount, eccCount);
 }
 
@@ -375,21 +436,19 @@ void AddErrorCorrection(EncoderState& state) {
   for (int32_t b = 0; b < blockCount; ++b)
     state.blockLengths[b] = dataCountOf(b) + spec.eccPerBlock;
   int32_t b = 0;
-  if (InTable(spec.eccPerBlock)) {
-    // Blocks two at a time where their data counts agree (the same result as
-    // one at a time).
-    for (; b + 1 < blockCount && dataCountOf(b) == dataCountOf(b + 1); b += 2) {
-      TableBlocksEcc<2>(state, {b, b + 1}, dataCountOf(b), spec.eccPerBlock);
-    }
+  // Blocks two at a time where their data counts agree (the same result as one
+  // at a time).
+  for (; b + 1 < blockCount && dataCountOf(b) == dataCountOf(b + 1); b += 2) {
+    TableBlocksEcc<2>(state, {b, b + 1}, dataCountOf(b), spec.eccPerBlock);
   }
   for (; b < blockCount; ++b) ComputeBlockEcc(state, b, dataCountOf(b), spec.eccPerBlock);
   // Interleave by position over each block's data followed by its check codewords.
-  int32_t count = 0;
   if (blockCount == 1) {
     for (int32_t p = 0; p < state.blockLengths[0]; ++p) state.codewords[p] = state.blocks[0][p];
     state.codewordCount = state.blockLengths[0];
     return;
   }
+  int32_t count = 0;
   for (int32_t p = 0; p < state.blockLengths[0]; ++p) {
     for (int32_t b = 0; b < blockCount; ++b) {
       if (p < state.blockLengths[b]) state.codewords[count++] = state.blocks[b][p];

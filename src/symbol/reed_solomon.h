@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reed-Solomon error correction over GF(256) and block interleaving (ISO/IEC 16022).
 #pragma once
 
@@ -11,7 +12,9 @@ namespace dmfont {
 // interleaves the stream back into state.codewords.
 void AddErrorCorrection(EncoderState& state);
 
-// Writes the eccCount check codewords of block blockIndex behind its dataCount data.
+// Writes the eccCount check codewords of block blockIndex behind its dataCount
+// data, and clears the work cell behind them. eccCount is one of the per-block
+// counts of the size table (those are the counts with a generator of their own).
 void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount, int32_t eccCount);
 
 // Coefficient `index` (falling powers, leading 1 omitted) of the generator for eccCount.

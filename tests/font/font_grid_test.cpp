@@ -10,6 +10,12 @@
 
 namespace {
 
+void SetModule(dmfont::EncoderState& state, int row, int col, bool dark) {
+  uint8_t& group = state.moduleGroups[(row >> 2) * state.symbol.cols + col];
+  const auto bit = static_cast<uint8_t>(8u >> (row & 3));
+  group = static_cast<uint8_t>(dark ? group | bit : group & ~bit);
+}
+
 std::vector<std::string> GridRows(const dmfont::EncoderState& state) {
   std::vector<std::string> rows;
   for (int r = 0; r < state.fontRows; ++r) {
@@ -24,12 +30,8 @@ TEST(BuildFontGrid, TenByTenSymbolFor123456) {
   ASSERT_EQ(modules.size(), 10u);
   auto state = dmfont_test::MakeState();
   state->symbol = dmfont::SymbolSizeTable[0];
-  // Any value above 0 is dark: use bit values as the assembly leaves them.
   for (int r = 0; r < 10; ++r) {
-    for (int c = 0; c < 10; ++c) {
-      state->moduleMatrix[c][r] =
-          modules[r][c] == 'X' ? static_cast<int16_t>(1 << ((r + c) % 8)) : 0;
-    }
+    for (int c = 0; c < 10; ++c) SetModule(*state, r, c, modules[r][c] == 'X');
   }
   dmfont::BuildFontGrid(*state);
   EXPECT_EQ(state->fontRows, 3);
@@ -65,14 +67,12 @@ TEST(BuildFontGrid, PacksColumnsTopModuleFirst) {
   // to 7, and the two low bits of c as the top two modules of the last group.
   for (int c = 0; c < 10; ++c) {
     for (int k = 0; k < 4; ++k) {
-      state->moduleMatrix[c][k] = static_cast<int16_t>((c >> (3 - k)) & 1 ? 77 : 0);
-      state->moduleMatrix[c][4 + k] = static_cast<int16_t>(((15 - c) >> (3 - k)) & 1);
+      SetModule(*state, k, c, (c >> (3 - k)) & 1);
+      SetModule(*state, 4 + k, c, ((15 - c) >> (3 - k)) & 1);
     }
-    state->moduleMatrix[c][8] = static_cast<int16_t>((c >> 1) & 1);
-    state->moduleMatrix[c][9] = static_cast<int16_t>(c & 1 ? 128 : 0);
+    SetModule(*state, 8, c, (c >> 1) & 1);
+    SetModule(*state, 9, c, c & 1);
   }
-  // Rows below the symbol must not be read.
-  for (int c = 0; c < 10; ++c) state->moduleMatrix[c][10] = state->moduleMatrix[c][11] = 1;
   dmfont::BuildFontGrid(*state);
   ASSERT_EQ(state->fontRows, 3);
   ASSERT_EQ(state->fontCols, 10);

@@ -151,9 +151,7 @@ TEST(EncodeMessage, NoFitKeepsThePreviousSymbol) {
   EXPECT_EQ(dmfont::GetCols(*state), 10);
   EXPECT_EQ(GridOf(*state), grid);
   EXPECT_EQ(std::memcmp(&state->symbol, &before->symbol, sizeof state->symbol), 0);
-  EXPECT_EQ(std::memcmp(state->moduleMatrix, before->moduleMatrix, sizeof state->moduleMatrix), 0);
-  EXPECT_EQ(std::memcmp(state->mappingMatrix, before->mappingMatrix, sizeof state->mappingMatrix),
-            0);
+  EXPECT_EQ(std::memcmp(state->moduleGroups, before->moduleGroups, sizeof state->moduleGroups), 0);
   EXPECT_EQ(std::memcmp(state->fontGrid, before->fontGrid, sizeof state->fontGrid), 0);
 }
 

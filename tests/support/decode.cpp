@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "interface/api.h"
+#include "symbol/assembly.h"
 
 namespace dmfont::testing {
 
@@ -51,7 +52,7 @@ void GridFromModuleMatrix(const EncoderState& state, ModuleGrid& grid) {
   grid.dark.assign(static_cast<size_t>(grid.rows) * grid.cols, 0);
   for (int32_t row = 0; row < grid.rows; ++row) {
     for (int32_t col = 0; col < grid.cols; ++col) {
-      grid.dark[static_cast<size_t>(row) * grid.cols + col] = state.moduleMatrix[col][row] > 0;
+      grid.dark[static_cast<size_t>(row) * grid.cols + col] = ModuleDark(state, row, col);
     }
   }
 }

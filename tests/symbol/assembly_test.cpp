@@ -1,26 +1,25 @@
 // Symbol assembly: region borders (solid left and bottom edges, clock tracks on
-// top and right) and the data modules taken from the mapping matrix.
+// top and right) and the data modules where the placement walk puts each bit of
+// the codeword stream.
 #include "symbol/assembly.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
+#include <vector>
 
+#include "symbol/placement.h"
 #include "symbol/size_table.h"
 #include "test_state.h"
 
 namespace {
 
-constexpr int16_t kUntouched = -7;
+constexpr uint8_t kUntouched = 0xA5;  // what assembly must leave alone
 
 int Module(const dmfont::EncoderState& state, int row, int col) {
-  return state.moduleMatrix[col][row];
-}
-
-void FillModules(dmfont::EncoderState& state, int16_t value) {
-  for (auto& column : state.moduleMatrix) {
-    for (int16_t& m : column) m = value;
-  }
+  return dmfont::ModuleDark(state, row, col) ? 1 : 0;
 }
 
 TEST(AssembleSymbol, TenByTenSymbolFor123456) {
@@ -35,12 +34,16 @@ TEST(AssembleSymbol, TenByTenSymbolFor123456) {
   for (int r = 0; r < 10; ++r) {
     ASSERT_EQ(rows[r].size(), 10u);
     for (int c = 0; c < 10; ++c) {
-      EXPECT_EQ(Module(*state, r, c) > 0, rows[r][c] == 'X') << "row " << r << " column " << c;
+      EXPECT_EQ(Module(*state, r, c), rows[r][c] == 'X' ? 1 : 0) << "row " << r << " column " << c;
     }
   }
-  // Row 1, column 1: bit 1 of codeword 2; row 1, column 4: bit 7 of codeword 3.
-  EXPECT_EQ(Module(*state, 1, 1), 128);
-  EXPECT_EQ(Module(*state, 1, 4), 2);
+  // Row 1, column 1 shows bit 1 of codeword 2 (164: set); row 1, column 4 bit 7
+  // of codeword 3 (186: set); flipping those bits turns the modules light.
+  state->codewords[1] = 164 ^ 128;
+  state->codewords[2] = 186 ^ 2;
+  dmfont::AssembleSymbol(*state);
+  EXPECT_EQ(Module(*state, 1, 1), 0);
+  EXPECT_EQ(Module(*state, 1, 4), 0);
 }
 
 // Expected border value of module (row, col), or -1 for a data module.
@@ -55,57 +58,72 @@ int BorderValue(const dmfont::SymbolSpec& s, int row, int col) {
   return -1;
 }
 
+// Every size, with random streams, against the mapping matrix of the placement
+// walk copied module by module as ISO/IEC 16022 lays the regions out; sizes in
+// a mixed order on one state, so that a smaller symbol follows a larger one.
 TEST(AssembleSymbol, EverySizeBordersAndDataModules) {
   std::mt19937 rng(1);
   auto state = dmfont_test::MakeState();
-  for (int index = 0; index < dmfont::kSymbolSizeCount; ++index) {
-    const dmfont::SymbolSpec& s = dmfont::SymbolSizeTable[index];
-    SCOPED_TRACE(testing::Message() << s.rows << " x " << s.cols);
-    FillModules(*state, kUntouched);
-    state->symbol = s;
-    const int streamLength = s.dataCodewords + s.eccCodewords;
-    std::vector<int> stream(streamLength);
-    for (int& cw : stream) cw = static_cast<int>(rng() % 256);
-    for (int i = 0; i < streamLength; ++i) state->codewords[i] = static_cast<uint16_t>(stream[i]);
-    state->codewordCount = streamLength;
-    dmfont::AssembleSymbol(*state);
+  std::memset(state->moduleGroups, kUntouched, sizeof state->moduleGroups);
+  const int order[] = {23, 0,  22, 1,  9,  24, 3,  29, 15, 2,  25, 4,  5,  26, 6,
+                       7,  27, 8,  10, 28, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
+  for (int round = 0; round < 2; ++round) {
+    for (int index : order) {
+      const dmfont::SymbolSpec& s = dmfont::SymbolSizeTable[index];
+      SCOPED_TRACE(testing::Message() << s.rows << " x " << s.cols);
+      state->symbol = s;
+      const int streamLength = s.dataCodewords + s.eccCodewords;
+      std::vector<int> stream(streamLength);
+      for (int& cw : stream) cw = static_cast<int>(rng() % 256);
+      for (int i = 0; i < streamLength; ++i) state->codewords[i] = static_cast<uint16_t>(stream[i]);
+      state->codewordCount = streamLength;
+      const std::vector<uint8_t> before(std::begin(state->moduleGroups),
+                                        std::end(state->moduleGroups));
+      dmfont::AssembleSymbol(*state);
 
-    // Data modules: mapping row r, column q sits one module in from its region's
-    // top-left corner, two border modules further for each region passed.
-    std::vector<int> dataModule(static_cast<size_t>(s.rows) * s.cols, -1);
-    for (int r = 0; r < s.mapRows; ++r) {
-      for (int q = 0; q < s.mapCols; ++q) {
-        const int row = r + 1 + 2 * (r / s.regionDataRows);
-        const int col = q + 1 + 2 * (q / s.regionDataCols);
-        const int v = state->mappingMatrix[r * s.mapCols + q];
-        int expected = v;
-        if (v >= 10) expected = stream[v / 10 - 1] & (1 << (8 - v % 10));
-        dataModule[row * s.cols + col] = expected;
+      // Data modules: mapping row r, column q sits one module in from its region's
+      // top-left corner, two border modules further for each region passed.
+      std::vector<int16_t> mapping(static_cast<size_t>(s.mapRows * s.mapCols));
+      dmfont::placement::Placer(mapping.data(), s.mapRows, s.mapCols).Run();
+      std::vector<int> dataModule(static_cast<size_t>(s.rows) * s.cols, -1);
+      for (int r = 0; r < s.mapRows; ++r) {
+        for (int q = 0; q < s.mapCols; ++q) {
+          const int row = r + 1 + 2 * (r / s.regionDataRows);
+          const int col = q + 1 + 2 * (q / s.regionDataCols);
+          const int v = mapping[static_cast<size_t>(r * s.mapCols + q)];
+          int expected = v;
+          if (v >= 10) expected = (stream[v / 10 - 1] >> (8 - v % 10)) & 1;
+          dataModule[row * s.cols + col] = expected;
+        }
       }
-    }
-    for (int row = 0; row < s.rows; ++row) {
+      for (int row = 0; row < s.rows; ++row) {
+        for (int col = 0; col < s.cols; ++col) {
+          const int border = BorderValue(s, row, col);
+          const int expected = border >= 0 ? border : dataModule[row * s.cols + col];
+          ASSERT_NE(expected, -1) << "row " << row << " column " << col;
+          ASSERT_EQ(Module(*state, row, col), expected) << "row " << row << " column " << col;
+        }
+      }
+      // The rows below the symbol read light (the font grid's last characters rely
+      // on it), and nothing behind the symbol's groups changes.
+      const int groupRows = (s.rows + 3) / 4;
       for (int col = 0; col < s.cols; ++col) {
-        const int border = BorderValue(s, row, col);
-        const int expected = border >= 0 ? border : dataModule[row * s.cols + col];
-        ASSERT_NE(expected, -1) << "row " << row << " column " << col;
-        ASSERT_EQ(Module(*state, row, col), expected) << "row " << row << " column " << col;
+        for (int row = s.rows; row < 4 * groupRows; ++row) {
+          ASSERT_EQ(Module(*state, row, col), 0) << "row " << row << " column " << col;
+        }
       }
-    }
-    // Nothing outside the symbol is written.
-    for (int col = 0; col < dmfont::kMaxSymbolSide; ++col) {
-      for (int row = 0; row < dmfont::kMaxSymbolSide; ++row) {
-        if (row < s.rows && col < s.cols) continue;
-        ASSERT_EQ(Module(*state, row, col), kUntouched) << "row " << row << " column " << col;
+      for (size_t i = static_cast<size_t>(groupRows * s.cols); i < before.size(); ++i) {
+        ASSERT_EQ(state->moduleGroups[i], before[i]) << "group " << i;
       }
-    }
-    // The outer edges.
-    for (int row = 0; row < s.rows; ++row) {
-      EXPECT_GT(Module(*state, row, 0), 0);
-      EXPECT_EQ(Module(*state, row, s.cols - 1) > 0, row % 2 == 1) << row;
-    }
-    for (int col = 0; col < s.cols; ++col) {
-      EXPECT_GT(Module(*state, s.rows - 1, col), 0);
-      EXPECT_EQ(Module(*state, 0, col) > 0, col % 2 == 0) << col;
+      // The outer edges.
+      for (int row = 0; row < s.rows; ++row) {
+        EXPECT_EQ(Module(*state, row, 0), 1);
+        EXPECT_EQ(Module(*state, row, s.cols - 1), row % 2 == 1 ? 1 : 0) << row;
+      }
+      for (int col = 0; col < s.cols; ++col) {
+        EXPECT_EQ(Module(*state, s.rows - 1, col), 1);
+        EXPECT_EQ(Module(*state, 0, col), col % 2 == 0 ? 1 : 0) << col;
+      }
     }
   }
 }
@@ -116,52 +134,39 @@ TEST(AssembleSymbol, InnerBorders) {
   state->symbol = dmfont::SymbolSizeTable[25];
   dmfont::AssembleSymbol(*state);
   for (int row = 0; row < 8; ++row) {
-    EXPECT_EQ(Module(*state, row, 15) > 0, row % 2 == 1) << row;
-    EXPECT_GT(Module(*state, row, 16), 0) << row;
+    EXPECT_EQ(Module(*state, row, 15), row % 2 == 1 ? 1 : 0) << row;
+    EXPECT_EQ(Module(*state, row, 16), 1) << row;
   }
   // 32 x 32: four regions; row 15 solid, row 16 a clock track, column 15 a clock
   // track, column 16 solid.
   state->symbol = dmfont::SymbolSizeTable[9];
   dmfont::AssembleSymbol(*state);
   for (int i = 0; i < 32; ++i) {
-    EXPECT_GT(Module(*state, 15, i), 0) << i;
-    EXPECT_EQ(Module(*state, 16, i) > 0, i % 2 == 0) << i;
-    EXPECT_EQ(Module(*state, i, 15) > 0, i % 2 == 1) << i;
-    EXPECT_GT(Module(*state, i, 16), 0) << i;
+    EXPECT_EQ(Module(*state, 15, i), 1) << i;
+    EXPECT_EQ(Module(*state, 16, i), i % 2 == 0 ? 1 : 0) << i;
+    EXPECT_EQ(Module(*state, i, 15), i % 2 == 1 ? 1 : 0) << i;
+    EXPECT_EQ(Module(*state, i, 16), 1) << i;
   }
 }
 
-TEST(DrawRegionPattern, OneRegion) {
+// The border of one region away from the symbol's origin: the second region of
+// the 16 x 48 symbol, columns 24 to 47.
+TEST(AssembleSymbol, OneRegionPattern) {
   auto state = dmfont_test::MakeState();
-  FillModules(*state, kUntouched);
-  dmfont::DrawRegionPattern(*state, 2, 4, 6, 4);
-  const char* expected[] = {
-      "X.X.X.",  // top clock track, light at the right end
-      "X....X",  // left solid edge, right clock track dark in odd rows
-      "X.....",
-      "XXXXXX",  // bottom solid edge
-  };
-  for (int k = 0; k < 4; ++k) {
-    for (int i = 0; i < 6; ++i) {
-      const bool border = k == 0 || k == 3 || i == 0 || i == 5;
-      const int m = Module(*state, 4 + k, 2 + i);
-      if (border) {
-        EXPECT_EQ(m, expected[k][i] == 'X' ? 1 : 0) << k << ", " << i;
-      } else {
-        EXPECT_EQ(m, kUntouched) << k << ", " << i;
+  state->symbol = dmfont::SymbolSizeTable[29];  // 16 x 48: two regions of 24 x 16
+  dmfont::AssembleSymbol(*state);
+  for (int k = 0; k < 16; ++k) {
+    for (int i = 0; i < 24; ++i) {
+      const int col = 24 + i;
+      int expected = -1;
+      if (k == 0) expected = i % 2 == 0 ? 1 : 0;
+      if (i == 23) expected = k % 2 == 1 ? 1 : 0;
+      if (k == 15 || i == 0) expected = 1;
+      if (expected >= 0) {
+        EXPECT_EQ(Module(*state, k, col), expected) << k << ", " << i;
       }
     }
   }
-  EXPECT_EQ(Module(*state, 3, 2), kUntouched);
-  EXPECT_EQ(Module(*state, 4, 8), kUntouched);
-  EXPECT_EQ(Module(*state, 8, 2), kUntouched);
-  EXPECT_EQ(Module(*state, 4, 1), kUntouched);
-}
-
-TEST(IntegerSqrt, Values) {
-  const std::vector<std::pair<int, int>> cases = {{0, 0}, {1, 1}, {2, 1},  {3, 1},  {4, 2},
-                                                  {8, 2}, {9, 3}, {16, 4}, {35, 5}, {36, 6}};
-  for (const auto& c : cases) EXPECT_EQ(dmfont::IntegerSqrt(c.first), c.second) << c.first;
 }
 
 }  // namespace

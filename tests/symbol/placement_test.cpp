@@ -5,26 +5,43 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 #include "symbol/size_table.h"
 #include "test_state.h"
 
 namespace {
 
-int Entry(const dmfont::EncoderState& state, int row, int col) {
-  return state.mappingMatrix[row * state.symbol.mapCols + col];
+// The mapping matrix of one size, as the placement walk leaves it.
+struct Mapping {
+  dmfont::SymbolSpec symbol{};
+  std::vector<int16_t> entries;
+};
+
+int Entry(const Mapping& state, int row, int col) {
+  return state.entries[static_cast<size_t>(row * state.symbol.mapCols + col)];
 }
 
-void Place(dmfont::EncoderState& state, int index) {
+// Runs the walk on the matrix of size `index`, over whatever `state` held before.
+void Place(Mapping& state, int index) {
   state.symbol = dmfont::SymbolSizeTable[index];
-  dmfont::PlaceCodewords(state);
+  const size_t area = static_cast<size_t>(state.symbol.mapRows * state.symbol.mapCols);
+  if (state.entries.size() < area) state.entries.resize(area, 77);
+  dmfont::placement::Placer(state.entries.data(), state.symbol.mapRows, state.symbol.mapCols).Run();
+}
+
+std::unique_ptr<Mapping> MakeMapping() {
+  auto mapping = std::make_unique<Mapping>();
+  mapping->entries.assign(static_cast<size_t>(dmfont::kMaxMapSide * dmfont::kMaxMapSide), 77);
+  return mapping;
 }
 
 using Positions = std::array<std::pair<int, int>, 8>;
 
 // The codeword whose bits 1 to 8 lie at `positions` in order, or 0.
-int ShapeCodeword(const dmfont::EncoderState& state, const Positions& positions) {
+int ShapeCodeword(const Mapping& state, const Positions& positions) {
   const int first = Entry(state, positions[0].first, positions[0].second);
   if (first < 10 || first % 10 != 1) return 0;
   const int codeword = first / 10;
@@ -35,7 +52,7 @@ int ShapeCodeword(const dmfont::EncoderState& state, const Positions& positions)
   return codeword;
 }
 
-std::array<int, 4> CornerCodewords(const dmfont::EncoderState& state) {
+std::array<int, 4> CornerCodewords(const Mapping& state) {
   const int h = state.symbol.mapRows;
   const int w = state.symbol.mapCols;
   const Positions corner1 = {{{h - 1, 0},
@@ -77,7 +94,7 @@ std::array<int, 4> CornerCodewords(const dmfont::EncoderState& state) {
 TEST(PlaceCodewords, EightByEightMatrix) {
   const std::vector<std::string> lines = dmfont_test::ReadDataLines("mapping_8x8.txt");
   ASSERT_EQ(lines.size(), 8u);
-  auto state = dmfont_test::MakeState();
+  auto state = MakeMapping();
   Place(*state, 0);
   for (int r = 0; r < 8; ++r) {
     std::istringstream in(lines[r]);
@@ -101,7 +118,7 @@ TEST(PlaceCodewords, CornerShapesBySize) {
       {108, 108, 1, 0}, {132, 132, 1, 0}, {14, 14, 2, 0},  {22, 22, 2, 0}, {6, 28, 3, 1},
       {14, 44, 3, 8},   {6, 16, 4, 7},    {14, 32, 4, 22},
   };
-  auto state = dmfont_test::MakeState();
+  auto state = MakeMapping();
   for (int index = 0; index < dmfont::kSymbolSizeCount; ++index) {
     const dmfont::SymbolSpec& s = dmfont::SymbolSizeTable[index];
     SCOPED_TRACE(testing::Message() << "mapping matrix " << s.mapRows << " x " << s.mapCols);
@@ -132,7 +149,7 @@ TEST(PlaceCodewords, EveryBitOnceAndTheFixedCorner) {
   // Sizes in a mixed order on one state, so that a smaller matrix follows a larger one.
   const int order[] = {23, 0,  22, 1,  9,  24, 3,  29, 15, 2,  25, 4,  5,  26, 6,
                        7,  27, 8,  10, 28, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
-  auto state = dmfont_test::MakeState();
+  auto state = MakeMapping();
   for (int index : order) {
     const dmfont::SymbolSpec& s = dmfont::SymbolSizeTable[index];
     SCOPED_TRACE(testing::Message() << "mapping matrix " << s.mapRows << " x " << s.mapCols);
@@ -180,13 +197,12 @@ TEST(PlaceCodewords, EveryBitOnceAndTheFixedCorner) {
   }
 }
 
-TEST(PlaceCodewords, RepeatableAndIndependentOfCodewords) {
-  auto state = dmfont_test::MakeState();
+TEST(PlaceCodewords, Repeatable) {
+  auto state = MakeMapping();
   Place(*state, 16);
-  const std::vector<int16_t> first(state->mappingMatrix, state->mappingMatrix + 64 * 64);
-  for (int i = 0; i < 2178; ++i) state->codewords[i] = static_cast<uint16_t>(i % 256);
+  const std::vector<int16_t> first(state->entries.begin(), state->entries.begin() + 64 * 64);
   Place(*state, 16);
-  EXPECT_EQ(std::vector<int16_t>(state->mappingMatrix, state->mappingMatrix + 64 * 64), first);
+  EXPECT_EQ(std::vector<int16_t>(state->entries.begin(), state->entries.begin() + 64 * 64), first);
 }
 
 }  // namespace
