@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the indexed look-ahead against the plain double-precision race: for
 // every question asked, both must name the same encodation. The indexed race
 // keeps what earlier questions found, so the harness also chooses the order of
@@ -15,8 +16,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "encodation/lookahead.h"
 #include "core/encoder_state.h"
+#include "encodation/lookahead.h"
 
 namespace {
 
@@ -92,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t length = (flags & 4) != 0 ? repeatTo : available;
   for (int32_t i = 0; i < length; ++i) state.message[i] = text[i % available];
   state.messageLength = length;
-  state.lookAhead.active = 1;
-  state.lookAhead.built = 0;
+  dmfont::BeginIndexedLookAhead(state);
   switch (flags & 3) {
     case 0:
       AutomaticOrder(state);
@@ -107,6 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       EveryPosition(state);
       break;
   }
-  state.lookAhead.active = 0;
+  dmfont::EndIndexedLookAhead(state);
   return 0;
 }

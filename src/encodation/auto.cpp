@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Automatic encodation: starts in ASCII and lets the look-ahead pick C40, Text or
 // Base256 at each byte that does not begin a digit pair. A C40 or Text segment
 // takes the rest of the message; a Base256 field runs until the look-ahead
@@ -18,8 +19,7 @@ int32_t EncodeAuto(EncoderState& state, int32_t count) {
   state.currentEncodation = Encodation::Ascii;
   if (count < 1) return 0;
   // The look-ahead may index this message for the length of this call.
-  state.lookAhead.active = 1;
-  state.lookAhead.built = 0;
+  BeginIndexedLookAhead(state);
   const uint8_t* msg = state.message;
   Encodation mode = Encodation::Ascii;
   int32_t n = 0;
@@ -53,7 +53,7 @@ int32_t EncodeAuto(EncoderState& state, int32_t count) {
         break;
     }
   }
-  state.lookAhead.active = 0;
+  EndIndexedLookAhead(state);
   state.currentEncodation = mode;
   return state.codewordCount;
 }

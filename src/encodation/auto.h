@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Automatic encodation: ASCII, C40, Text and Base256 segments chosen by look-ahead.
 #pragma once
 

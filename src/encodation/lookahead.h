@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encodation look-ahead: a cost race over the bytes ahead of a position.
 #pragma once
 
@@ -8,17 +9,19 @@
 namespace dmfont {
 
 // Names the encodation (Ascii, C40, Text or Base256) best suited to the message
-// bytes from `pos` on, given the encodation `current` in force.
+// bytes from `pos` on, given the encodation `current` in force: the race as
+// ISO/IEC 16022 states it (lookahead.cpp).
 Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos);
 
-// The same answer as LookAhead for every position, in far fewer steps on long
-// races: while an automatic encodation runs (state.lookAhead.active) it races in
-// exact integer hundredths over an index of the message and skips blocks where
-// no rule can fire; at an exact tie, where only the double-precision sums can
-// decide, it recomputes those sums exactly as the plain race forms them. A race
-// that tests every position up to where the last long race ended may take its
-// answer from the extremes there. Outside an automatic encodation it is
-// LookAhead.
+// The same answer as LookAhead for every position, in far fewer steps when it
+// is asked many times about one message. Between BeginIndexedLookAhead and
+// EndIndexedLookAhead (the span of one automatic encodation, during which the
+// message does not change) it keeps an index of the message and what earlier
+// questions found; outside that span it is LookAhead. docs/lookahead.md gives
+// the argument that the answers are the same.
 Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos);
+
+void BeginIndexedLookAhead(EncoderState& state);
+void EndIndexedLookAhead(EncoderState& state);
 
 }  // namespace dmfont

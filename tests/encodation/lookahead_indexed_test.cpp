@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The indexed look-ahead must name the same encodation as the plain race for
 // every position of every message, exact ties of the decimal sums included.
 #include <gtest/gtest.h>
@@ -56,8 +57,7 @@ TEST(LookAheadIndexed, NamesTheSameEncodationAsThePlainRaceEverywhere) {
     }
     for (int i = 0; i < length; ++i) state->message[i] = static_cast<uint8_t>(message[i]);
     state->messageLength = length;
-    state->lookAhead.active = 1;
-    state->lookAhead.built = 0;
+    dmfont::BeginIndexedLookAhead(*state);
     const int step = length > 500 ? 5 : 1;
     for (int pos = 0; pos <= length; pos += step) {
       for (int current = 1; current <= 4; ++current) {
@@ -107,8 +107,7 @@ TEST(LookAheadIndexed, AnswersDoNotDependOnTheOrderOfTheQuestions) {
     const int length = static_cast<int>(message.size());
     for (int i = 0; i < length; ++i) state->message[i] = static_cast<uint8_t>(message[i]);
     state->messageLength = length;
-    state->lookAhead.active = 1;
-    state->lookAhead.built = 0;
+    dmfont::BeginIndexedLookAhead(*state);
     auto check = [&](Encodation current, int pos) {
       const Encodation indexed = LookAheadIndexed(*state, current, pos);
       EXPECT_EQ(LookAhead(*state, current, pos), indexed)

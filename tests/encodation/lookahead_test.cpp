@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encodation look-ahead: a cost race in double precision over the bytes
 // ahead of a position.
 #include "encodation/lookahead.h"
@@ -155,8 +156,7 @@ TEST(LookAhead, IndexedRaceAgreesWithTheReferenceEverywhere) {
     const Bytes message = dmfont_test::GeneratedMessage(rng, length, 60);
     auto state = dmfont_test::MakeState();
     dmfont_test::LoadMessage(*state, message);
-    state->lookAhead.active = 1;
-    state->lookAhead.built = 0;
+    dmfont::BeginIndexedLookAhead(*state);
     const int step = length > 500 ? 7 : 1;
     for (int pos = 0; pos <= length; pos += step) {
       for (Encodation e :
@@ -178,8 +178,7 @@ TEST(LookAhead, IndexedRaceAgreesWithTheReferenceEverywhere) {
   for (const auto& c : cases) {
     auto state = dmfont_test::MakeState();
     dmfont_test::LoadMessage(*state, c.first);
-    state->lookAhead.active = 1;
-    state->lookAhead.built = 0;
+    dmfont::BeginIndexedLookAhead(*state);
     EXPECT_EQ(dmfont::LookAheadIndexed(*state, Encodation::Ascii, 0), c.second)
         << dmfont_test::MessageString(c.first);
   }

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// Building and reading the index of the indexed race.
+//
+// Invariants: no heap, no recursion; reads message[0 .. messageLength-1] only.
+#include "encodation/lookahead_index.h"
+
+#include <cstring>
+
+namespace dmfont {
+namespace lookahead {
+namespace {
+
+// What one byte adds to the counts of LookAheadIndex, as the four 16-bit
+// fields of one word in memory order.
+struct CountSteps {
+  uint64_t packed[256];
+};
+
+constexpr uint64_t Field(int32_t j, bool set) {
+  // Memory order of the fields: little-endian words put field 0 lowest.
+  return set ? uint64_t{1} << (16 * (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? j : 3 - j)) : 0;
+}
+
+constexpr CountSteps MakeCountSteps() {
+  CountSteps steps{};
+  for (int32_t b = 0; b < 256; ++b) {
+    const int32_t c = kCostTable.hundredths[kC40][b], t = kCostTable.hundredths[kText][b];
+    steps.packed[b] = Field(kCountDear, c == 133) | Field(kCountDear + 1, t == 133) |
+                      Field(kCountDearest, c == 266) |  // the Text cost is the same: no letter
+                      Field(kCountLetters, c != t);
+  }
+  return steps;
+}
+
+constexpr CountSteps kCountSteps = MakeCountSteps();
+
+// Empty extremes allow no rule.
+constexpr float kInfinity = __builtin_huge_valf();
+
+}  // namespace
+
+void BuildIndex(EncoderState& state) {
+  LookAheadIndex& index = state.lookAhead;
+  const int32_t length = state.messageLength;
+  const uint8_t* msg = state.message;
+  // The sums and counts at every position, and the extremes of each block of
+  // four positions (the last block may end at length).
+  // The counts of a position, four 16-bit fields, move as one 64-bit word: no
+  // field carries into the next (each stays below 2000).
+  Quad sum = Quad::Zero();
+  uint64_t count = 0;
+  Lanes lanes = Lanes::Fill(0.0f);  // those of sum, kept up by steps
+  Lanes block = lanes;
+  for (int32_t x = 0;; ++x) {
+    sum.Store(index.sums[x]);
+    std::memcpy(index.counts[x], &count, sizeof count);
+    block = (x & 3) == 0 ? lanes : Max(block, lanes);
+    if ((x & 3) == 3 || x == length) block.Store(index.extremes[x >> 2]);
+    if (x == length) break;
+    const uint8_t b = msg[x];
+    sum = sum + Quad::Load(kCostTable.steps[b]);
+    count += kCountSteps.packed[b];
+    lanes = lanes + Lanes::Load(kLaneSteps.lanes[b]);
+  }
+  // Each higher level from the (up to) four blocks below each of its blocks.
+  for (int32_t level = 1; level < kLookAheadLevels; ++level) {
+    const int32_t blocks = (length >> kLookAheadBlockShift[level]) + 1;
+    const int32_t members = (length >> kLookAheadBlockShift[level - 1]) + 1;
+    for (int32_t k = 0; k < blocks; ++k) {
+      const int32_t first = 4 * k;
+      const int32_t last = members - 1 < first + 3 ? members - 1 : first + 3;
+      Lanes highs = Lanes::Load(BlockExtremes(index, level - 1, first));
+      for (int32_t m = first + 1; m <= last; ++m) {
+        highs = Max(highs, Lanes::Load(BlockExtremes(index, level - 1, m)));
+      }
+      highs.Store(index.extremes[LookAheadLevelStart(level) + k]);
+    }
+  }
+  index.built = 1;
+}
+
+Lanes RangeExtremes(const LookAheadIndex& index, int32_t first, int32_t last) {
+  Lanes highs = Lanes::Fill(-kInfinity);
+  int32_t x = first;
+  while (x <= last) {
+    int32_t level = kLookAheadLevels - 1;
+    for (; level >= 0; --level) {
+      const int32_t shift = kLookAheadBlockShift[level];
+      if ((x & ((1 << shift) - 1)) == 0 && x + (1 << shift) - 1 <= last) break;
+    }
+    if (level < 0) {
+      highs = Max(highs, DifferencesAt(index, x));
+      ++x;
+      continue;
+    }
+    highs = Max(highs, Lanes::Load(BlockExtremes(index, level, x >> kLookAheadBlockShift[level])));
+    x += 1 << kLookAheadBlockShift[level];
+  }
+  return highs;
+}
+
+}  // namespace lookahead
+}  // namespace dmfont

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// The index of the indexed race (storage in core/lookahead_index.h): the prefix
+// sums of the costs in hundredths at every position, and the maxima of their
+// pairwise differences (in both directions) over blocks of 4, 16, 64, 256 and
+// 1024 positions, so that a race can pass over a block where no rule can fire
+// after one test.
+#pragma once
+
+#include <cstdint>
+
+#include "core/encoder_state.h"
+#include "encodation/lanes.h"
+#include "encodation/lookahead_costs.h"
+#include "encodation/lookahead_rules.h"
+
+namespace dmfont {
+namespace lookahead {
+
+// What one byte adds to each lane (Lanes::PairDifferences of its costs; the
+// lanes are linear in the sums).
+struct LaneSteps {
+  float lanes[256][kLookAheadLanes];
+};
+
+constexpr LaneSteps MakeLaneSteps() {
+  LaneSteps steps{};
+  for (int32_t b = 0; b < 256; ++b) {
+    auto cost = [&](int32_t j) { return kCostTable.hundredths[j][b]; };
+    const int32_t d[6] = {cost(1) - cost(0), cost(2) - cost(0), cost(3) - cost(0),
+                          cost(2) - cost(3), cost(1) - cost(3), cost(1) - cost(2)};
+    for (int32_t j = 0; j < 6; ++j) {
+      steps.lanes[b][j] = static_cast<float>(d[j]);
+      steps.lanes[b][6 + j] = static_cast<float>(-d[j]);
+    }
+  }
+  return steps;
+}
+
+inline constexpr LaneSteps kLaneSteps = MakeLaneSteps();
+
+// Builds the sums, counts and block extremes of the whole message in one pass
+// and clears what earlier races kept.
+void BuildIndex(EncoderState& state);
+
+// The lanes of the sums before position x.
+inline Lanes DifferencesAt(const LookAheadIndex& index, int32_t x) {
+  return Lanes::PairDifferences(index.sums[x]);
+}
+
+// The lanes of the initial counts, by the encodation in force.
+inline Lanes StartDifferences(Encodation current) {
+  return Lanes::PairDifferences(kCostTable.initialSteps[static_cast<int32_t>(current)]);
+}
+
+inline const float* BlockExtremes(const LookAheadIndex& index, int32_t level, int32_t block) {
+  return index.extremes[LookAheadLevelStart(level) + block];
+}
+
+// The maxima of the lanes at the positions first .. last (first <= last), from
+// the fewest blocks that cover them.
+Lanes RangeExtremes(const LookAheadIndex& index, int32_t first, int32_t last);
+
+// The exact counts of the race from pos, with `current` in force, after the
+// bytes pos .. x-1.
+inline Counts CountsAt(const LookAheadIndex& index, Encodation current, int32_t pos, int32_t x) {
+  const int32_t* start = kCostTable.initialHundredths[static_cast<int32_t>(current)];
+  const float* from = index.sums[pos];
+  const float* to = index.sums[x];
+  auto count = [&](int32_t j) { return start[j] + static_cast<int32_t>(to[j] - from[j]); };
+  return Counts{count(kAscii), count(kC40), count(kText), count(kBase256)};
+}
+
+// Positions of the counts of LookAheadIndex.
+constexpr int32_t kCountDear = 0;     // 1.33 in C40 (kCountDear + 1: in Text)
+constexpr int32_t kCountDearest = 2;  // 2.66
+constexpr int32_t kCountLetters = 3;
+
+}  // namespace lookahead
+}  // namespace dmfont

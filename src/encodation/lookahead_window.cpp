@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+// The window and the box of the indexed race.
+//
+// Invariants: no heap, no recursion.
+#include "encodation/lookahead_window.h"
+
+#include "encodation/lookahead_index.h"
+#include "encodation/lookahead_rules.h"
+
+namespace dmfont {
+namespace lookahead {
+namespace {
+
+constexpr float kInfinity = __builtin_huge_valf();
+
+}  // namespace
+
+Lanes TestedExtremes(EncoderState& state, int32_t first, int32_t end) {
+  LookAheadIndex& index = state.lookAhead;
+  const int32_t length = state.messageLength;
+  const uint8_t* msg = state.message;
+  const int32_t run = first / kLookAheadRun;
+  if (index.headRun != run) {
+    // The run's suffix maxima, from its last position back.
+    index.headRun = run;
+    const int32_t runFirst = run * kLookAheadRun;
+    const int32_t runLast =
+        runFirst + kLookAheadRun - 1 < length ? runFirst + kLookAheadRun - 1 : length;
+    // The lanes at x, stepped back from those at runLast (exact: integers).
+    Lanes lanes = DifferencesAt(index, runLast);
+    Lanes highs = lanes;
+    highs.Store(index.headExtremes[runLast - runFirst]);
+    for (int32_t x = runLast - 1; x >= runFirst; --x) {
+      lanes = lanes - Lanes::Load(kLaneSteps.lanes[msg[x]]);
+      highs = Max(highs, lanes);
+      highs.Store(index.headExtremes[x - runFirst]);
+    }
+  }
+  const Lanes head = Lanes::Load(index.headExtremes[first - run * kLookAheadRun]);
+  const int32_t bodyStart = (run + 1) * kLookAheadRun;
+  if (end < bodyStart) return head;
+  if (index.bodyStart != bodyStart || index.bodyEnd != end) {
+    index.bodyStart = bodyStart;
+    index.bodyEnd = end;
+    RangeExtremes(index, bodyStart, end).Store(index.bodyExtremes);
+  }
+  return Max(head, Lanes::Load(index.bodyExtremes));
+}
+
+// Each lane j of a race from a start q, at a position x, is start_j - atQ_j +
+// at_x_j (atQ being the lanes at q), so the outcome of one comparison bounds
+// atQ_j from one side. Kept are, for each rule the window excluded, the
+// comparison with the most room that excluded it (a lane that could not reach
+// 100 still cannot), and those that made the answer certain at the window's end
+// (a lane past 100 stays past). The positions a later start tests are among
+// those that pos tested, and the rule table is monotone, so inside the box
+// nothing else can happen. A bound from above on lane j is one from below on
+// its mirror lane (j + 6 or j - 6), which holds the same difference negated: the
+// box is a lower bound on all twelve lanes.
+void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const Lanes& testedLanes,
+             const Lanes& offsetLanes, Encodation answer) {
+  float start[kLookAheadLanes], tested[kLookAheadLanes], offset[kLookAheadLanes];
+  float atEnd[kLookAheadLanes];
+  StartDifferences(current).Store(start);
+  testedLanes.Store(tested);
+  offsetLanes.Store(offset);
+  DifferencesAt(index, index.windowEnd).Store(atEnd);
+  float* low = index.boxLow;
+  for (int32_t j = 0; j < kLookAheadLanes; ++j) low[j] = -kInfinity;
+  auto raise = [&](int32_t j, float bound) { low[j] = bound > low[j] ? bound : low[j]; };
+  auto room = [&](int32_t c) { return kReach - (offset[c] + tested[c]); };
+  auto keepExcluded = [&](int32_t c) { raise(c, start[c] + tested[c] - kReach); };
+  auto keepRoomiest = [&](const int32_t* choices, int32_t count) {
+    int32_t best = choices[0];
+    for (int32_t k = 1; k < count; ++k) best = room(choices[k]) > room(best) ? choices[k] : best;
+    keepExcluded(best);
+  };
+  auto keepCertain = [&](int32_t c) { raise(c < 6 ? c + 6 : c - 6, kReach - start[c] - atEnd[c]); };
+  if (answer != Encodation::Ascii) keepRoomiest(kAsciiLanes, 3);
+  if (answer != Encodation::Base256) {
+    keepExcluded(kBase256Alone);
+    keepRoomiest(kBase256Pair, 2);
+  }
+  if (answer != Encodation::Text) keepRoomiest(kTextLanes, 3);
+  if (answer != Encodation::C40) keepRoomiest(kC40Lanes, 3);
+  switch (answer) {
+    case Encodation::Ascii:
+      for (int32_t c : kAsciiLanes) keepCertain(c);
+      break;
+    case Encodation::Text:
+      for (int32_t c : kTextLanes) keepCertain(c);
+      break;
+    case Encodation::C40:
+      for (int32_t c : kC40Lanes) keepCertain(c);
+      break;
+    default:
+      // Base256 holds by one lane alone, or by the pair.
+      if (offset[kBase256Alone] + atEnd[kBase256Alone] > kReach) {
+        keepCertain(kBase256Alone);
+      } else {
+        for (int32_t c : kBase256Pair) keepCertain(c);
+      }
+      break;
+  }
+  index.boxValid = 1;
+  index.boxCurrent = static_cast<int32_t>(current);
+  index.boxFrom = pos;
+  index.boxAnswer = static_cast<int32_t>(answer);
+}
+
+}  // namespace lookahead
+}  // namespace dmfont
