@@ -347,6 +347,11 @@ void ApplyPhysicalSize(Options* options, bool scaleGiven) {
       if (scaleGiven) throw UsageError("--module and --scale exclude each other");
       render.scale = SizingForModule(render.dpi, *module).dotsPerModule;
     }
+    if (format == Format::kHtml && render.dpi == 0) {
+      // On screen: the nearest whole number of CSS px.
+      if (scaleGiven) throw UsageError("--module and --scale exclude each other");
+      render.scale = std::min(100, SizingForModule(kCssPxPerInch, *module).dotsPerModule);
+    }
   }
 }
 

@@ -169,6 +169,43 @@ std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
   for (size_t i = 0; i < symbol.grid.size(); ++i) {
     lines += (i ? "\n" : "") + symbol.grid[i];
   }
+  // Printing for a known resolution: the page is laid out at 4 CSS px per module, which keeps
+  // every line box on whole pixels, and the label scaled as a whole so that a printed module
+  // is whole dots. (A font size in pt would be laid out with line boxes rounded to whole px,
+  // lines alternately too close and too far apart.)
+  std::string printRule;
+  std::string printData;
+  if (options.dpi > 0) {
+    const FontSizing print = SizingForModule(options.dpi, PhysicalModuleMm(options));
+    printData = "\" data-print-dpi=\"" + FormatNumber(options.dpi, 3) +
+                "\" data-print-dots-per-module=\"" + std::to_string(print.dotsPerModule) +
+                "\" data-print-font-pt=\"" + FormatNumber(print.fontPt, 4);
+    constexpr int kLayoutModulePx = 4;
+    const double factor = print.fontPx / (kModulesPerEm * kLayoutModulePx);
+    const std::string nudge = FormatNumber(print.fontPx / kModulesPerEm / 64, 4);
+    const int lq = options.quietZone * kLayoutModulePx;
+    const int lbottom = std::max(0, options.quietZone - missingRows) * kLayoutModulePx;
+    // A caption of two modules, at least 6 pt.
+    const double printCaptionPx = std::max(8.0, print.fontPx / 2);
+    printRule =
+        "@media print {\n"
+        "  pre.dmfont { font-size: " +
+        std::to_string(kModulesPerEm * kLayoutModulePx) +
+        "px; line-height: " + std::to_string(kModulesPerEm * kLayoutModulePx) +
+        "px; padding: " + std::to_string(lq) + "px " + std::to_string(lq) + "px " +
+        std::to_string(lbottom) + "px " + std::to_string(lq) +
+        "px; }\n"
+        "  .dmfont-caption { font-size: " +
+        FormatNumber(printCaptionPx / factor, 3) + "px !important; padding: 0 " +
+        std::to_string(kLayoutModulePx) +
+        "px !important; }\n"
+        "  " +
+        std::string(options.caption.empty() ? "pre.dmfont" : ".dmfont-label") +
+        " { transform: translate(" + nudge + "px, " + nudge + "px) scale(" +
+        FormatNumber(factor, 6) +
+        "); transform-origin: 0 0; }\n"
+        "}\n";
+  }
   // The caption: a line of sans-serif text centred under the symbol.
   std::string captionOpen;
   std::string captionClose;
@@ -200,13 +237,14 @@ std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
          "px; line-height: " + std::to_string(4 * module) +
          "px; letter-spacing: 0; word-spacing: 0; white-space: pre; font-kerning: none; "
          "font-variant-ligatures: none; font-synthesis: none; "
-         "-webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
+         "-webkit-print-color-adjust: exact; print-color-adjust: exact; }\n" +
+         printRule +
          "</style>\n"
          "</head>\n"
          "<body>\n" +
          captionOpen + "<pre class=\"dmfont\" data-symbol=\"" + size + "\" data-module-px=\"" +
          std::to_string(module) + "\" data-quiet-zone=\"" + std::to_string(options.quietZone) +
-         "\">" + lines + "</pre>\n" + captionClose +
+         printData + "\">" + lines + "</pre>\n" + captionClose +
          "</body>\n"
          "</html>\n";
 }
