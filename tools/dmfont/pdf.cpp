@@ -15,6 +15,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -92,11 +93,25 @@ struct PageLayout {
   double captionBaseline;
 };
 
+// The caption's bytes are Latin-1 (GS1 text is ASCII); cairo takes UTF-8.
+std::string Utf8(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c < 0x20 ? '?' : c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 double CaptionWidth(cairo_t* cr, const std::string& caption, double size) {
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t extents;
-  cairo_text_extents(cr, caption.c_str(), &extents);
+  cairo_text_extents(cr, Utf8(caption).c_str(), &extents);
   return extents.x_advance;
 }
 
@@ -114,9 +129,11 @@ PageLayout Layout(const PdfLabel& label, cairo_t* measure) {
     // The caption sits below the quiet zone, centred; a long one widens the page.
     layout.captionPt = std::clamp(2 * m, kCaptionMinPt, kCaptionMaxPt);
     const double captionWidth = CaptionWidth(measure, options.caption, layout.captionPt);
-    const double pageWidth = std::max(layout.width, captionWidth + 2 * std::max(q, m));
-    layout.symbolX += (pageWidth - layout.width) / 2;
-    layout.width = pageWidth;
+    // Whole modules on either side, so that the symbol stays on the module grid of the page.
+    const double wanted = captionWidth + 2 * std::max(q, m);
+    const double sideModules = std::max(0.0, std::ceil((wanted - layout.width) / (2 * m)));
+    layout.symbolX += sideModules * m;
+    layout.width += 2 * sideModules * m;
     layout.captionBaseline = layout.height + layout.captionPt;
     layout.height += 1.5 * layout.captionPt;
   }
@@ -153,7 +170,7 @@ void DrawLabel(cairo_t* cr, const PdfLabel& label, const PageLayout& layout,
   if (!caption.empty()) {
     const double width = CaptionWidth(cr, caption, layout.captionPt);
     cairo_move_to(cr, (layout.width - width) / 2, layout.captionBaseline);
-    cairo_show_text(cr, caption.c_str());
+    cairo_show_text(cr, Utf8(caption).c_str());
   }
 }
 
