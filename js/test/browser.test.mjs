@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import { decodeFiles, packageDir, random, tempDir } from './helpers.mjs';
+import { decodeFiles, packageDir, python, random, tempDir } from './helpers.mjs';
 
 const exampleDir = process.env.DMFONT_EXAMPLE_DIR;
 const chromium = process.env.DMFONT_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
@@ -109,6 +109,10 @@ describe('the example page in Chromium', () => {
       const columns = layout.text.split('\n')[0].length;
       assert.equal(layout.width, columns * c.module);
 
+      // Every module of the screenshot in the right place: the centre of each module's pixels
+      // is dark exactly where the symbol has a dark module.
+      const grid = await (await page.$('.dmfont-grid')).boundingBox();
+      const cells = await page.evaluate(() => document.querySelector('.dmfont-grid').textContent);
       const box = await (await page.$('.dmfont-symbol')).boundingBox();
       const margin = 16;
       const base = join(work, c.name.replace(/\W+/g, '-'));
@@ -125,9 +129,30 @@ describe('the example page in Chromium', () => {
       const raster = `${base}-pdf`;
       // As a printer does: 300 dpi, no anti-aliasing.
       execFileSync('pdftoppm', ['-r', '300', '-gray', '-aa', 'no', '-aaVector', 'no', '-png', '-singlefile', pdf, raster]);
-      images.push({ c, shot, raster: `${raster}.png` });
+      images.push({ c, shot, raster: `${raster}.png`, grid: { x: grid.x - box.x + margin, y: grid.y - box.y + margin }, cells });
     });
   }
+
+  it('draws every module of the screenshots where the symbol has it', () => {
+    assert.equal(images.length, CASES.length);
+    for (const { c, shot, grid, cells } of images) {
+      const rows = cells.split('\n');
+      const script = [
+        'import sys; from PIL import Image',
+        'im = Image.open(sys.argv[1]).convert("L"); x0, y0, m, w, h = map(float, sys.argv[2:])',
+        'print("\\n".join("".join("X" if im.getpixel((int(x0 + (col + 0.5) * m), int(y0 + (row + 0.5) * m))) < 128 else "." for col in range(int(w))) for row in range(int(h))))',
+      ].join('\n');
+      const height = rows.length * 4;
+      const got = execFileSync(python, ['-c', script, shot, grid.x, grid.y, c.module, rows[0].length, height], { encoding: 'utf8' }).trim().split('\n');
+      const want = [];
+      for (let row = 0; row < height; ++row) {
+        let line = '';
+        for (const ch of rows[row >> 2]) line += ((ch.charCodeAt(0) - 65) >> (3 - (row & 3))) & 1 ? 'X' : '.';
+        want.push(line);
+      }
+      assert.deepEqual(got, want, c.name);
+    }
+  });
 
   it('zxing-cpp reads every screenshot and every printed page back to the message', () => {
     assert.equal(images.length, CASES.length);
