@@ -6,11 +6,19 @@ Glyph 'A' + v draws one column of four stacked modules, the top one worth 8
 em, so one line of text is exactly four module rows high and one character is
 one module wide; with zero descender and line gap, lines and characters abut.
 
+Dark modules reach REACH units past the glyph box to the right, and the top
+module above the em, so that the joins with the next glyph and the line above
+overlap instead of meeting on a hairline that rounding can open. TrueType
+instructions snap every edge onto its module edge on the pixel grid where a
+host grid-fits, so hinted rendering is exact and the reach vanishes there.
+docs/font-design.md gives the argument and the measurements.
+
 The output is reproducible: the head timestamps come from SOURCE_DATE_EPOCH
 when it is set, otherwise from a fixed date, and nothing else varies.
 """
 
 import argparse
+import array
 import io
 import os
 import sys
@@ -19,6 +27,7 @@ from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampSinceEpoch
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables import ttProgram
 
 FAMILY = "dmfont Data Matrix"
 STYLE = "Regular"
@@ -29,13 +38,41 @@ MODULES_PER_GLYPH = 4
 FIRST_CHAR = ord("A")
 GLYPH_COUNT = 16
 DEFAULT_EPOCH = 1704067200  # 2024-01-01T00:00:00Z, used when SOURCE_DATE_EPOCH is not set
+REACH = 16  # units a dark module reaches past the glyph box: to the right, and up from the top
 
 DESCRIPTION = (
     "Barcode font of the dmfont Data Matrix encoder. Each letter A to P draws one column "
     "of four stacked modules, the top one worth 8; print the encoder's grid lines in it, "
     "one line under the other, to print the symbol."
 )
-LICENSE = "This font is part of dmfont and is distributed under the same terms as dmfont."
+COPYRIGHT = "Copyright (c) dmfont developers"
+LICENSE = ("This font is part of dmfont and is licensed under the MIT License: permission is "
+           "granted, free of charge, to use, copy, modify, merge, publish, distribute, "
+           "sublicense and/or sell copies, provided the copyright notice and this permission "
+           "notice are included. It is provided \"as is\", without warranty of any kind.")
+LICENSE_URL = "https://opensource.org/licenses/MIT"
+
+# TrueType bytecode (opcodes of the TrueType instruction set).
+PUSHB_1, PUSHB_2, PUSHW_1 = 0xB0, 0xB1, 0xB8
+SVTCA_Y, SVTCA_X = 0x00, 0x01
+MIAP_ROUND = 0x3F
+SCANCTRL, SCANTYPE, INSTCTRL, SCVTCI = 0x85, 0x8D, 0x8E, 0x1D
+
+# Control values: the module edges 0, 256, 512, 768 and 1024, each edge of a glyph is tied to one.
+CVT = [k * MODULE for k in range(MODULES_PER_GLYPH + 1)]
+
+# Run once per size, before any glyph:
+PREP = bytes([
+    # Dropout control at every size, smart mode without stubs (scan type 4), so thin modules
+    # at tiny sizes keep their pixels in a monochrome raster.
+    PUSHW_1, 0x01, 0xFF, SCANCTRL,
+    PUSHB_1, 4, SCANTYPE,
+    # Instruction control selector 3 = 4: the font is native to subpixel rendering, so a
+    # subpixel interpreter applies the horizontal instructions too, not only the vertical ones.
+    PUSHB_2, 4, 3, INSTCTRL,
+    # Control value cut-in of 64 pixels: every edge snaps to its control value, reach or not.
+    PUSHW_1, 0x10, 0x00, SCVTCI,
+])
 
 
 def dark_runs(value):
@@ -53,21 +90,57 @@ def dark_runs(value):
             i += 1
 
 
-def draw_glyph(value):
-    pen = TTGlyphPen(None)
+def glyph_rectangles(value, reach=REACH):
+    """(x0, y0, x1, y1, edge indices (left, bottom, right, top)) of each dark run of the glyph:
+    a run reaches `reach` units right of the glyph box, and above it when it starts at the
+    top module. The edge indices name the control value each edge snaps to.
+
+    The overlap between lines comes from the top, not from below the baseline: a glyph that
+    reaches below the baseline gets a descent in hosts that take it from the glyph bounds
+    (Chromium), which then move every line by half of it, off the pixel grid."""
     for first, last in dark_runs(value):
         top = UNITS_PER_EM - first * MODULE
         bottom = UNITS_PER_EM - (last + 1) * MODULE
+        if first == 0:
+            top += reach
+        edges = (0, MODULES_PER_GLYPH - 1 - last, 1, MODULES_PER_GLYPH - first)
+        yield 0, bottom, MODULE + reach, top, edges
+
+
+def draw_glyph(value, reach=REACH):
+    """The outline and its instructions: every point is moved to the control value of its
+    module edge, rounded to the grid, in x and in y."""
+    pen = TTGlyphPen(None)
+    code = []
+    point = 0
+    for x0, y0, x1, y1, (left, bottom, right, top) in glyph_rectangles(value, reach):
         # Clockwise, as TrueType wants filled outer contours.
-        pen.moveTo((0, bottom))
-        pen.lineTo((0, top))
-        pen.lineTo((MODULE, top))
-        pen.lineTo((MODULE, bottom))
+        corners = [((x0, y0), left, bottom), ((x0, y1), left, top), ((x1, y1), right, top),
+                   ((x1, y0), right, bottom)]
+        pen.moveTo(corners[0][0])
+        for xy, _, _ in corners[1:]:
+            pen.lineTo(xy)
         pen.closePath()
-    return pen.glyph()
+        for _, cx, cy in corners:
+            code.append((point, cx, cy))
+            point += 1
+    glyph = pen.glyph()
+    program = ttProgram.Program()
+    if code:
+        data = [SVTCA_X]
+        for p, cx, _ in code:
+            data += [PUSHB_2, p, cx, MIAP_ROUND]
+        data.append(SVTCA_Y)
+        for p, _, cy in code:
+            data += [PUSHB_2, p, cy, MIAP_ROUND]
+        program.fromBytecode(bytes(data))
+    else:
+        program.fromBytecode(b"")
+    glyph.program = program
+    return glyph
 
 
-def build_font(version):
+def build_font(version, reach=REACH):
     major, minor = (version.split(".") + ["0"])[:2]
     revision = float("%d.%03d" % (int(major), int(minor)))
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", DEFAULT_EPOCH))
@@ -75,9 +148,9 @@ def build_font(version):
 
     letters = [chr(FIRST_CHAR + v) for v in range(GLYPH_COUNT)]
     glyph_order = [".notdef", "space"] + letters
-    glyphs = {".notdef": TTGlyphPen(None).glyph(), "space": TTGlyphPen(None).glyph()}
+    glyphs = {".notdef": draw_glyph(0, reach), "space": draw_glyph(0, reach)}
     for v, name in enumerate(letters):
-        glyphs[name] = draw_glyph(v)
+        glyphs[name] = draw_glyph(v, reach)
     cmap = {ord(" "): "space"}
     cmap.update({ord(name): name for name in letters})
 
@@ -88,10 +161,11 @@ def build_font(version):
     fb.setupHorizontalMetrics({name: (MODULE, 0) for name in glyph_order})
     fb.setupHorizontalHeader(ascent=UNITS_PER_EM, descent=0, lineGap=0)
     fb.updateHead(fontRevision=revision, created=timestamp, modified=timestamp,
-                  # Bit 0: baseline at y=0; bit 1: left sidebearing at x=0; bit 3: integer ppem.
-                  flags=0x000B, lowestRecPPEM=4)
+                  # Bit 0: baseline at y=0; bit 1: left sidebearing at x=0; bit 3: integer
+                  # ppem; bit 4: instructions may alter advance widths (they round them).
+                  flags=0x001B, lowestRecPPEM=4)
     fb.setupNameTable({
-        "copyright": "Copyright the dmfont authors.",
+        "copyright": COPYRIGHT,
         "familyName": FAMILY,
         "styleName": STYLE,
         "uniqueFontIdentifier": "%s %s %s" % (FAMILY, STYLE, version),
@@ -100,6 +174,7 @@ def build_font(version):
         "psName": PS_NAME,
         "description": DESCRIPTION,
         "licenseDescription": LICENSE,
+        "licenseInfoURL": LICENSE_URL,
     })
     fb.setupOS2(
         version=4,
@@ -123,11 +198,29 @@ def build_font(version):
         usMaxContext=1,
     )
     fb.setupPost(isFixedPitch=1, underlinePosition=-MODULE // 2, underlineThickness=MODULE // 4)
-    # No grid fitting and no smoothing at any size: the outlines are already on whole modules.
+    fb.setupMaxp()
+    font = fb.font
+    cvt = newTable("cvt ")
+    cvt.values = array.array("h", CVT)
+    font["cvt "] = cvt
+    prep = newTable("prep")
+    prep.program = ttProgram.Program()
+    prep.program.fromBytecode(PREP)
+    font["prep"] = prep
+    maxp = font["maxp"]
+    maxp.maxZones = 1
+    maxp.maxTwilightPoints = 0
+    maxp.maxStorage = 0
+    maxp.maxFunctionDefs = 0
+    maxp.maxInstructionDefs = 0
+    maxp.maxStackElements = 2
+    maxp.maxSizeOfInstructions = max(len(font["glyf"][n].program.getBytecode())
+                                     for n in glyph_order)
+    # Grid fitting and smoothing at every size: hinted, every edge lies on a pixel boundary.
     gasp = newTable("gasp")
     gasp.version = 1
-    gasp.gaspRange = {0xFFFF: 0}
-    fb.font["gasp"] = gasp
+    gasp.gaspRange = {0xFFFF: 0x000F}
+    font["gasp"] = gasp
     fb.font.recalcTimestamp = False
     return fb.font
 
@@ -189,9 +282,11 @@ def main(argv):
     parser.add_argument("--ttf", required=True, help="TrueType output file")
     parser.add_argument("--woff2", required=True, help="WOFF2 output file")
     parser.add_argument("--cpp", help="C++ source embedding the WOFF2 and the TrueType font")
+    parser.add_argument("--reach", type=int, default=REACH,
+                        help="units dark modules reach past the glyph box (default %d)" % REACH)
     args = parser.parse_args(argv)
 
-    font = build_font(args.version)
+    font = build_font(args.version, args.reach)
     ttf = font_bytes(font)
     woff2 = woff2_bytes(ttf)
     write_if_changed(args.ttf, ttf)

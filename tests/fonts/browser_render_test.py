@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """End to end through the web font: the tool's html page, rendered by headless Chromium and
 captured as a screenshot, must decode to the message and match a direct drawing of the
-modules pixel for pixel.
+modules pixel for pixel, apart from the font's reach past each dark module.
 
-Usage: browser_render_test.py --library libdmfont.so --cli dmfont [--chromium chromium]
-                              [--keep DIR]
+Usage: browser_render_test.py --library libdmfont.so --cli dmfont --ttf dmfont.ttf
+                              [--chromium chromium] [--keep DIR]
 """
 
 import argparse
@@ -17,6 +17,7 @@ import unittest
 
 from PIL import Image
 
+import printing
 import symbols
 
 ARGS = None
@@ -71,15 +72,31 @@ class BrowserRenderTest(unittest.TestCase):
                                   expected.height + WINDOW_MARGIN_PX, workdir)
                 if ARGS.keep:
                     shot.save(os.path.join(ARGS.keep, "browser-%s.png" % name))
-                quiet = symbols.QUIET_MODULES * symbols.MODULE_PX
-                # Nothing dark outside the symbol, and the symbol where the page puts it.
-                self.assertEqual(symbols.dark_box(shot),
-                                 (quiet, quiet, quiet + cols * symbols.MODULE_PX,
-                                  quiet + rows * symbols.MODULE_PX))
+                # Chromium does not grid-fit: at a whole number of pixels per module the shot
+                # is the modules exactly, apart from the font's reach past each dark module
+                # (right of it, and below at a line's bottom), which shows as a partly
+                # covered pixel.
+                reach_px = printing.font_reach(ARGS.ttf) * symbols.FONT_PX / 1024
+                cover, band = printing.reach_coverage(grid, symbols.MODULE_PX,
+                                                      symbols.QUIET_MODULES, reach_px)
+                pixels = shot.load()
+                exact = reached = 0
+                for y, row in enumerate(cover):
+                    for x, c in enumerate(row):
+                        darkness = 1 - pixels[x, y] / 255
+                        if band[y][x]:
+                            self.assertLess(abs(darkness - c), 0.25, (x, y))
+                            reached += 1
+                        elif round(darkness) != c or pixels[x, y] not in (0, 255):
+                            exact += 1
+                self.assertEqual(exact, 0, "pixels that differ outside the reach")
+                self.assertGreater(reached, 0)
+                # Nothing dark outside the symbol and its reach.
+                self.assertEqual(symbols.dark_box(shot.crop((len(cover[0]), 0, shot.width,
+                                                             shot.height))), None)
+                self.assertEqual(symbols.dark_box(shot.crop((0, len(cover), shot.width,
+                                                             shot.height))), None)
                 printed = shot.crop((0, 0, expected.width, expected.height))
-                gray = sum(printed.histogram()[1:255])
-                self.assertEqual(gray, 0, "antialiased pixels")
-                self.assertEqual(symbols.differing_pixels(printed, expected), 0)
                 self.assertEqual(symbols.decode(printed), message)
 
 
@@ -87,6 +104,7 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--library", required=True)
     parser.add_argument("--cli", required=True)
+    parser.add_argument("--ttf", required=True, help="the font the tool embeds")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--keep", help="directory to save the screenshots in")
     ARGS, rest = parser.parse_known_args()

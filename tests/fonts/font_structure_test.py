@@ -21,10 +21,15 @@ MODULE = 256
 LETTERS = [chr(ord("A") + v) for v in range(16)]
 
 
-def expected_rectangles(value):
-    """The (yMin, yMax) of each dark run of the glyph for value, top module worth 8."""
+MAX_REACH = 32  # an eighth of a module: dark modules stay within a few percent of nominal
+
+
+def expected_rectangles(value, reach):
+    """The (yMin, yMax) of each dark run of the glyph for value, top module worth 8; a run that
+    starts at the top module reaches `reach` units above the em."""
     bits = format(value, "04b")  # top module first
-    return sorted((EM - m.end() * MODULE, EM - m.start() * MODULE)
+    return sorted((EM - m.end() * MODULE,
+                   EM - m.start() * MODULE + (reach if m.start() == 0 else 0))
                   for m in re.finditer("1+", bits))
 
 
@@ -40,6 +45,11 @@ def contours(font, glyph_name):
                        [f & 1 for f in flags[start:end + 1]]))
         start = end + 1
     return result
+
+
+def bytecode(font, glyph_name):
+    program = getattr(font["glyf"][glyph_name], "program", None)
+    return program.getBytecode() if program else b""
 
 
 def signed_area(points):
@@ -86,7 +96,15 @@ class FontStructureTest(unittest.TestCase):
         for name in (".notdef", "space", "A"):
             self.assertEqual(contours(self.ttf, name), [], name)
 
-    def test_each_dark_run_is_one_clockwise_rectangle(self):
+    def font_reach(self):
+        """The one reach of the font: how far the dark runs of 'P' pass the right edge."""
+        (points, _), = contours(self.ttf, "P")
+        return max(x for x, _ in points) - MODULE
+
+    def test_each_dark_run_is_one_clockwise_rectangle_with_the_reach(self):
+        reach = self.font_reach()
+        self.assertGreater(reach, 0)
+        self.assertLessEqual(reach, MAX_REACH)
         for value, name in enumerate(LETTERS):
             with self.subTest(glyph=name):
                 rectangles = []
@@ -96,12 +114,52 @@ class FontStructureTest(unittest.TestCase):
                     self.assertLess(signed_area(points), 0, "clockwise")
                     xs = sorted({x for x, _ in points})
                     ys = sorted({y for _, y in points})
-                    self.assertEqual(xs, [0, MODULE])
+                    # Every dark run reaches the same amount past the right edge.
+                    self.assertEqual(xs, [0, MODULE + reach])
                     self.assertEqual(len(ys), 2)
                     self.assertEqual(sorted(points), [(0, ys[0]), (0, ys[1]),
-                                                      (MODULE, ys[0]), (MODULE, ys[1])])
+                                                      (MODULE + reach, ys[0]),
+                                                      (MODULE + reach, ys[1])])
                     rectangles.append(tuple(ys))
-                self.assertEqual(sorted(rectangles), expected_rectangles(value))
+                self.assertEqual(sorted(rectangles), expected_rectangles(value, reach))
+        head = self.ttf["head"]
+        self.assertEqual((head.xMin, head.yMin, head.xMax, head.yMax),
+                         (0, 0, MODULE + reach, EM + reach))
+
+    def test_instructions_snap_every_point_to_a_module_edge(self):
+        """prep turns on dropout control; each glyph moves each of its points, in x and in y,
+        to the control value of its module edge: the edges of all glyphs round alike."""
+        font = self.ttf
+        self.assertEqual(list(font["cvt "].values), [k * MODULE for k in range(5)])
+        prep = font["prep"].program.getAssembly()
+        self.assertTrue(any(line.startswith("SCANCTRL") for line in prep), prep)
+        self.assertTrue(any(line.startswith("SCANTYPE") for line in prep), prep)
+        self.assertEqual(font["gasp"].gaspRange, {0xFFFF: 0x000F})
+        reach = self.font_reach()
+        for name in LETTERS[1:]:
+            with self.subTest(glyph=name):
+                glyph = font["glyf"][name]
+                coords = glyph.getCoordinates(font["glyf"])[0]
+                code = glyph.program.getBytecode()
+                # SVTCA[x], then per point PUSHB[2] point cvt MIAP[1]; then SVTCA[y], the same.
+                count = len(coords)
+                self.assertEqual(len(code), 2 + 8 * count)
+                for axis, start in ((0, 1), (1, 2 + 4 * count)):
+                    self.assertEqual(code[start - 1], 0x01 if axis == 0 else 0x00)
+                    for i in range(count):
+                        push, point, cvt, miap = code[start + 4 * i:start + 4 * i + 4]
+                        self.assertEqual((push, miap), (0xB1, 0x3F))
+                        value = coords[point][axis]
+                        # The reach is snapped away: the edge goes to its module edge.
+                        nominal = {MODULE + reach: MODULE, EM + reach: EM}.get(value, value)
+                        self.assertEqual(cvt * MODULE, nominal, (point, axis))
+                    self.assertEqual(sorted(code[start + 1:start + 4 * count:4]),
+                                     list(range(count)))
+        self.assertEqual(bytecode(font, "A"), b"")
+        maxp = font["maxp"]
+        self.assertGreaterEqual(maxp.maxStackElements, 2)
+        self.assertGreaterEqual(maxp.maxSizeOfInstructions,
+                                max(len(bytecode(font, n)) for n in LETTERS))
 
     def test_woff2_holds_the_same_font(self):
         # A WOFF2 encoder sets head flag bit 11 (font converted), which changes its checksum.
@@ -109,12 +167,14 @@ class FontStructureTest(unittest.TestCase):
                       "xMax", "yMax", "macStyle", "lowestRecPPEM"):
             self.assertEqual(getattr(self.woff2["head"], field), getattr(self.ttf["head"], field))
         self.assertEqual(self.woff2["head"].flags & ~(1 << 11), self.ttf["head"].flags)
-        for tag in ("hhea", "OS/2", "hmtx", "cmap", "name", "post", "maxp", "gasp"):
+        for tag in ("hhea", "OS/2", "hmtx", "cmap", "name", "post", "maxp", "gasp", "cvt ",
+                    "prep"):
             with self.subTest(table=tag):
                 self.assertEqual(self.woff2[tag].compile(self.woff2),
                                  self.ttf[tag].compile(self.ttf))
         for name in self.ttf.getGlyphOrder():
             self.assertEqual(contours(self.woff2, name), contours(self.ttf, name), name)
+            self.assertEqual(bytecode(self.woff2, name), bytecode(self.ttf, name), name)
 
     def test_names_are_our_own(self):
         name = self.ttf["name"]
@@ -124,7 +184,8 @@ class FontStructureTest(unittest.TestCase):
         self.assertIn(ARGS.version, name.getDebugName(3))
         self.assertIn(ARGS.version, name.getDebugName(5))
         self.assertTrue(name.getDebugName(6).startswith("dmfont"))
-        self.assertTrue(name.getDebugName(13))
+        self.assertIn("dmfont developers", name.getDebugName(0))
+        self.assertIn("MIT", name.getDebugName(13))
         self.assertEqual(name.getName(1, 3, 1, 0x409).toUnicode(), family)
         major, minor = ARGS.version.split(".")[:2]
         self.assertAlmostEqual(self.ttf["head"].fontRevision, int(major) + int(minor) / 1000)
