@@ -53,6 +53,13 @@ def symbols(args, checks):
             style = doc.StyleFamilies.getByName("CellStyles").getByName("Data Matrix")
             checks.check(style.CharFontName == "dmfont Data Matrix" and style.IsTextWrapped,
                          "the style has the dmfont Data Matrix font and wraps")
+            # Each sample row is at least as high as its symbol's lines (1 pt = 35.28 1/100 mm).
+            short = []
+            for row in range(1, 6):
+                lines = sheet.getCellByPosition(1, row).getString().count("\n") + 1
+                if sheet.Rows.getByIndex(row).Height < lines * style.CharHeight * 35.28:
+                    short.append(row + 1)
+            checks.check(not short, "the template's rows fit their symbols (short: %s)" % short)
             # The symbols, one per row below the template's own rows, in the template's style.
             first = 10
             sheet.Columns.getByIndex(1).Width = 12000
