@@ -19,6 +19,9 @@ constexpr int32_t LookAheadLevelBlocks(int32_t level) {
 constexpr int32_t LookAheadLevelStart(int32_t level) {
   return level == 0 ? 0 : LookAheadLevelStart(level - 1) + LookAheadLevelBlocks(level - 1);
 }
+constexpr int32_t kLookAheadLevelStarts[kLookAheadLevels] = {
+    LookAheadLevelStart(0), LookAheadLevelStart(1), LookAheadLevelStart(2), LookAheadLevelStart(3),
+    LookAheadLevelStart(4)};
 constexpr int32_t kLookAheadBlocks = LookAheadLevelStart(kLookAheadLevels);
 // The six pairwise differences of the four counts and the same negated: one
 // maximum per lane bounds each difference from both sides.
@@ -26,8 +29,9 @@ constexpr int32_t kLookAheadLanes = 12;
 constexpr int32_t kLookAheadRun = 64;  // positions per run of kept suffix extremes
 
 struct LookAheadIndex {
-  int32_t active;  // set while an automatic encodation runs over this message
-  int32_t built;   // the sums and extremes below describe the current message
+  int32_t active;          // set while an automatic encodation runs over this message
+  int32_t built;           // the sums and extremes below describe the current message
+  int32_t unindexedRaces;  // races run before the index was built
   // The ASCII, C40, Text and Base256 costs of the bytes before position x, in
   // hundredths: integers below 2^24, so exact in floats.
   float sums[kMessageCapacity + 1][4];

@@ -44,24 +44,42 @@ void BuildIndex(EncoderState& state) {
   const int32_t length = state.messageLength;
   const uint8_t* msg = state.message;
   // The sums and counts at every position, and the extremes of each block of
-  // four positions (the last block may end at length).
-  // The counts of a position, four 16-bit fields, move as one 64-bit word: no
-  // field carries into the next (each stays below 2000).
+  // four positions (the last block may end at length). The counts of a
+  // position, four 16-bit fields, move as one 64-bit word: no field carries
+  // into the next (each stays below 2000). The lanes follow the sums by steps.
   Quad sum = Quad::Zero();
   uint64_t count = 0;
-  Lanes lanes = Lanes::Fill(0.0f);  // those of sum, kept up by steps
-  Lanes block = lanes;
-  for (int32_t x = 0;; ++x) {
+  Lanes lanes = Lanes::Fill(0.0f);
+  auto put = [&](int32_t x) {
     sum.Store(index.sums[x]);
     std::memcpy(index.counts[x], &count, sizeof count);
-    block = (x & 3) == 0 ? lanes : Max(block, lanes);
-    if ((x & 3) == 3 || x == length) block.Store(index.extremes[x >> 2]);
-    if (x == length) break;
+  };
+  auto step = [&](int32_t x) {
     const uint8_t b = msg[x];
     sum = sum + Quad::Load(kCostTable.steps[b]);
     count += kCountSteps.packed[b];
     lanes = lanes + Lanes::Load(kLaneSteps.lanes[b]);
+  };
+  int32_t x = 0;
+  for (; x + 3 < length; x += 4) {
+    put(x);
+    Lanes block = lanes;
+    step(x);
+    for (int32_t k = 1; k < 4; ++k) {
+      put(x + k);
+      block = Max(block, lanes);
+      step(x + k);
+    }
+    block.Store(index.extremes[x >> 2]);
   }
+  put(x);
+  Lanes block = lanes;
+  for (; x < length; ++x) {
+    step(x);
+    put(x + 1);
+    block = Max(block, lanes);
+  }
+  block.Store(index.extremes[length >> 2]);
   // Each higher level from the (up to) four blocks below each of its blocks.
   for (int32_t level = 1; level < kLookAheadLevels; ++level) {
     const int32_t blocks = (length >> kLookAheadBlockShift[level]) + 1;
@@ -73,7 +91,7 @@ void BuildIndex(EncoderState& state) {
       for (int32_t m = first + 1; m <= last; ++m) {
         highs = Max(highs, Lanes::Load(BlockExtremes(index, level - 1, m)));
       }
-      highs.Store(index.extremes[LookAheadLevelStart(level) + k]);
+      highs.Store(index.extremes[kLookAheadLevelStarts[level] + k]);
     }
   }
   index.built = 1;

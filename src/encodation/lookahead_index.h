@@ -53,7 +53,7 @@ inline Lanes StartDifferences(Encodation current) {
 }
 
 inline const float* BlockExtremes(const LookAheadIndex& index, int32_t level, int32_t block) {
-  return index.extremes[LookAheadLevelStart(level) + block];
+  return index.extremes[kLookAheadLevelStarts[level] + block];
 }
 
 // The maxima of the lanes at the positions first .. last (first <= last), from

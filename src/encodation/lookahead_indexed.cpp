@@ -31,10 +31,12 @@ namespace {
 constexpr int32_t kWindowWorth = 16;
 
 // Races this short run in doubles directly: until the index exists a race must
-// be long to be worth building it for; afterwards the first few tested bytes
-// are still cheaper in doubles than on the index.
+// be long to be worth building it for, unless many races were asked already;
+// afterwards the first few tested bytes are still cheaper in doubles than on
+// the index.
 constexpr int32_t kDirectStepsUnindexed = 48;
 constexpr int32_t kDirectStepsIndexed = 8;
+constexpr int32_t kRacesBeforeIndex = 16;
 
 Encodation Remember(LookAheadIndex& index, Encodation current, int32_t pos, Encodation answer) {
   index.lastPos = pos;
@@ -81,17 +83,20 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
 [[gnu::noinline]] Encodation RaceIndexed(EncoderState& state, Encodation current, int32_t pos) {
   const int32_t length = state.messageLength;
   LookAheadIndex& index = state.lookAhead;
-  const bool wasIndexed = index.built != 0;
-  const int32_t direct = wasIndexed ? kDirectStepsIndexed : kDirectStepsUnindexed;
+  // Whether the first kDirectStepsUnindexed bytes were weighed in doubles.
+  bool racedLong = false;
   Encodation result;
-  if (!wasIndexed) {
-    // Until the index exists a race must be long to be worth building it for.
-    DoubleCounts counts = InitialCounts(current);
-    if (RaceDoubles(state, pos, pos + direct, counts, result)) {
-      return Remember(index, current, pos, result);
+  if (!index.built) {
+    if (++index.unindexedRaces <= kRacesBeforeIndex) {
+      DoubleCounts counts = InitialCounts(current);
+      if (RaceDoubles(state, pos, pos + kDirectStepsUnindexed, counts, result)) {
+        return Remember(index, current, pos, result);
+      }
+      racedLong = true;
     }
     BuildIndex(state);
   }
+  const int32_t direct = racedLong ? kDirectStepsUnindexed : kDirectStepsIndexed;
   // The race's lanes at x: offset + the lanes of the sums at x.
   const Lanes offset = StartDifferences(current) - DifferencesAt(index, pos);
   const Lanes need = Lanes::Fill(kReach) - offset;
@@ -114,7 +119,7 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
       return Remember(index, current, pos, RuleAnswer(first));
     }
   }
-  if (wasIndexed && x == pos + direct + 1) {
+  if (!racedLong && x == pos + direct + 1) {
     // Most races end within a few bytes, and a step in doubles is cheaper than
     // one on the index. A race this short leaves the window as it was.
     DoubleCounts counts = InitialCounts(current);
@@ -179,6 +184,7 @@ void BeginIndexedLookAhead(EncoderState& state) {
   index.boxValid = 0;
   index.lastPos = -1;
   index.firstFrom = -1;
+  index.unindexedRaces = 0;
 }
 
 void EndIndexedLookAhead(EncoderState& state) { state.lookAhead.active = 0; }

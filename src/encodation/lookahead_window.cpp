@@ -59,23 +59,28 @@ Lanes TestedExtremes(EncoderState& state, int32_t first, int32_t end) {
 // box is a lower bound on all twelve lanes.
 void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const Lanes& testedLanes,
              const Lanes& offsetLanes, Encodation answer) {
-  float start[kLookAheadLanes], tested[kLookAheadLanes], offset[kLookAheadLanes];
+  const Lanes start = StartDifferences(current);
+  const Lanes reach = Lanes::Fill(kReach);
+  // Per lane: how far the race stayed below 100 over the window; the bound that
+  // keeps it below; the bound that keeps it past 100 at the window's end (for
+  // the mirror lane); and the lane at the end itself.
+  float room[kLookAheadLanes], excluded[kLookAheadLanes], certain[kLookAheadLanes];
   float atEnd[kLookAheadLanes];
-  StartDifferences(current).Store(start);
-  testedLanes.Store(tested);
-  offsetLanes.Store(offset);
-  DifferencesAt(index, index.windowEnd).Store(atEnd);
+  const Lanes end = offsetLanes + DifferencesAt(index, index.windowEnd);
+  (reach - (offsetLanes + testedLanes)).Store(room);
+  (start + testedLanes - reach).Store(excluded);
+  (reach - start - DifferencesAt(index, index.windowEnd)).Store(certain);
+  end.Store(atEnd);
   float* low = index.boxLow;
-  for (int32_t j = 0; j < kLookAheadLanes; ++j) low[j] = -kInfinity;
+  Lanes::Fill(-kInfinity).Store(low);
   auto raise = [&](int32_t j, float bound) { low[j] = bound > low[j] ? bound : low[j]; };
-  auto room = [&](int32_t c) { return kReach - (offset[c] + tested[c]); };
-  auto keepExcluded = [&](int32_t c) { raise(c, start[c] + tested[c] - kReach); };
+  auto keepExcluded = [&](int32_t c) { raise(c, excluded[c]); };
   auto keepRoomiest = [&](const int32_t* choices, int32_t count) {
     int32_t best = choices[0];
-    for (int32_t k = 1; k < count; ++k) best = room(choices[k]) > room(best) ? choices[k] : best;
+    for (int32_t k = 1; k < count; ++k) best = room[choices[k]] > room[best] ? choices[k] : best;
     keepExcluded(best);
   };
-  auto keepCertain = [&](int32_t c) { raise(c < 6 ? c + 6 : c - 6, kReach - start[c] - atEnd[c]); };
+  auto keepCertain = [&](int32_t c) { raise(c < 6 ? c + 6 : c - 6, certain[c]); };
   if (answer != Encodation::Ascii) keepRoomiest(kAsciiLanes, 3);
   if (answer != Encodation::Base256) {
     keepExcluded(kBase256Alone);
@@ -95,7 +100,7 @@ void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const Lanes
       break;
     default:
       // Base256 holds by one lane alone, or by the pair.
-      if (offset[kBase256Alone] + atEnd[kBase256Alone] > kReach) {
+      if (atEnd[kBase256Alone] > kReach) {
         keepCertain(kBase256Alone);
       } else {
         for (int32_t c : kBase256Pair) keepCertain(c);
