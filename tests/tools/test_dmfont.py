@@ -10,14 +10,16 @@ import io
 import os
 import pty
 import re
+import shutil
 import base64
 import subprocess
 import sys
 import tempfile
 import unittest
+import zlib
 
 import zxingcpp
-from PIL import Image
+from PIL import Image, ImageChops
 
 DMFONT = os.environ["DMFONT"]
 FONT_DIR = os.environ.get("DMFONT_FONT_DIR", "")
@@ -638,6 +640,409 @@ class OddsTest(unittest.TestCase):
         exit_text = text[text.index("Exit status"):]
         for status in ["0 success", "1 a message fits no symbol", "2 bad", "3 an internal"]:
             self.assertIn(status, " ".join(exit_text.split()))
+
+
+# Printing: the pdf output, the html page printed by Chromium, png's resolution, the sizing
+# command. Rasters come from poppler's pdftoppm, with and without anti-aliasing.
+
+MM_PER_INCH = 25.4
+PRINT_CASES = [
+    ("small", ["Hello from dmfont"], b"Hello from dmfont"),
+    ("rectangular", ["-s", "16x48", "Hello from dmfont"], b"Hello from dmfont"),
+    ("largest", ["-e", "base256", "-s", "144x144", "-i", "-"], HIGH_BYTES[:1500]),
+]
+
+
+def print_case(name):
+    """(args, stdin, message) of a PRINT_CASES entry."""
+    args, message = next((a, m) for n, a, m in PRINT_CASES if n == name)
+    return args, (message if "-i" in args else b""), message
+
+
+def rasterise_pdf(pdf_path, dpi, antialias, page=1, corner=None):
+    """The page as greyscale, as a printer or viewer without colour management draws it;
+    only its top-left corner of corner = (width, height) pixels when given."""
+    flag = "yes" if antialias else "no"
+    base = pdf_path + f"-{dpi}-{flag}-{page}"
+    crop = ["-x", "0", "-y", "0", "-W", str(corner[0]), "-H", str(corner[1])] if corner else []
+    subprocess.run(["pdftoppm", "-r", str(dpi), "-aa", flag, "-aaVector", flag, "-gray", "-png",
+                    "-f", str(page), "-l", str(page), "-singlefile"] + crop + [pdf_path, base],
+                   check=True, timeout=120)
+    return Image.open(base + ".png").convert("L")
+
+
+def dark_box(image):
+    return Image.eval(image, lambda v: 255 - v).getbbox()
+
+
+def aimed(image):
+    """The symbol with a margin around it, as a scanner aimed at the label sees it."""
+    left, top, right, bottom = dark_box(image)
+    margin = (right - left) // 8 + 4
+    return image.crop((max(0, left - margin), max(0, top - margin), right + margin,
+                       bottom + margin))
+
+
+def pdf_pages(path):
+    info = subprocess.run(["pdfinfo", "-f", "1", "-l", "1000", path], capture_output=True,
+                          check=True, timeout=60).stdout.decode()
+    return [tuple(float(v) for v in m) for m in
+            re.findall(r"Page +\d+ size: +([\d.]+) x ([\d.]+) pts", info)]
+
+
+def sizing(args):
+    """The sizing command's answer as a dict of its 'name: value' lines."""
+    result = run(["--font-size-for"] + args)
+    assert result.returncode == 0, result.stderr
+    return dict(line.split(":", 1) for line in result.stdout.decode().splitlines())
+
+
+def dots_of(answer):
+    return int(answer.get("dots per module", answer.get("px per module")))
+
+
+class ModuleGridCheck:
+    def assert_on_module_grid(self, image, grid, quiet, dots):
+        """A raster without anti-aliasing at whole dots per module, the page's corner on the
+        module grid: every dark module solid (no seam), every light pixel light but for the
+        ones next to a dark module, where the font lets dark modules reach a little past the
+        glyph box (at most 1/16 module, 1 pixel here), and nothing dark off the label."""
+        expected = drawing(modules(grid, quiet), dots)
+        self.assertGreaterEqual(image.size, expected.size)
+        actual = Image.eval(image.crop((0, 0) + expected.size), lambda v: 255 if v < 128 else 0)
+        wanted = Image.eval(expected, lambda v: 255 - v)  # 255 = dark in both
+        self.assertIsNone(ImageChops.subtract(wanted, actual).getbbox(), "light seams")
+        reach = wanted
+        for dx, dy in [(1, 0), (0, 1), (1, 1), (-1, 0), (0, -1), (-1, -1), (1, -1), (-1, 1)]:
+            reach = ImageChops.lighter(reach, ImageChops.offset(wanted, dx, dy))
+        self.assertIsNone(ImageChops.subtract(actual, reach).getbbox(), "dark off the grid")
+        left, top, right, bottom = dark_box(image)
+        self.assertLessEqual(right, expected.width)
+        self.assertLessEqual(bottom, expected.height)
+
+    def assert_solid_edges(self, image, dots):
+        """The finder's solid left column and bottom row are unbroken: a light seam between
+        font lines or glyphs would cross one of them."""
+        left, top, right, bottom = dark_box(image)
+        pixels = image.load()
+        x = left + dots // 2
+        self.assertEqual([y for y in range(top + 1, bottom - 1) if pixels[x, y] >= 128], [])
+        y = bottom - 1 - dots // 2
+        self.assertEqual([x for x in range(left + 1, right - 1) if pixels[x, y] >= 128], [])
+
+
+class PdfTest(unittest.TestCase, ModuleGridCheck):
+    def make_pdf(self, tmp, name, extra):
+        args, stdin, message = print_case(name)
+        path = os.path.join(tmp, f"{name}.pdf")
+        result = run(["-f", "pdf", "-o", path] + extra + args, stdin)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return path, grid_of(args, stdin), message
+
+    def test_default_module_decodes_at_300_and_600_dpi(self):
+        # 20 mil is 6 dots at 300 dpi and 12 at 600: the raster is exact.
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, _, _ in PRINT_CASES:
+                path, grid, message = self.make_pdf(tmp, name, [])
+                width, height = pdf_pages(path)[0]
+                self.assertAlmostEqual(width, (len(grid[0]) + 4) * 1.44, places=2)
+                self.assertAlmostEqual(height, (symbol_height(grid) + 4) * 1.44, places=2)
+                for dpi in [300, 600]:
+                    for antialias in [True, False]:
+                        with self.subTest(symbol=name, dpi=dpi, antialias=antialias):
+                            image = rasterise_pdf(path, dpi, antialias)
+                            self.assertEqual(decode(aimed(image)), message)
+                            self.assert_solid_edges(image, dpi // 50)
+                            if not antialias:
+                                self.assert_on_module_grid(image, grid, 2, dpi // 50)
+
+    def test_sizes_the_sizing_command_proposes(self):
+        # Whole dots at the printer's resolution, from the sizing command's own answer.
+        with tempfile.TemporaryDirectory() as tmp:
+            for dpi in [203, 300, 600]:
+                for module in ["0.33mm", "0.5mm", "10mil"]:
+                    dots = dots_of(sizing([f"{dpi}dpi", "--module", module]))
+                    for name in ["small", "rectangular", "largest"]:
+                        path, grid, message = self.make_pdf(
+                            tmp, name, ["--dpi", str(dpi), "--module", module,
+                                        "--quiet-zone", "3"])
+                        for antialias in [True, False]:
+                            with self.subTest(dpi=dpi, module=module, symbol=name,
+                                              antialias=antialias):
+                                image = rasterise_pdf(path, dpi, antialias)
+                                # pdftoppm rounds a page of a fraction of a dot up.
+                                size = ((len(grid[0]) + 6) * dots, (symbol_height(grid) + 6) * dots)
+                                self.assertIn(image.size[0] - size[0], [0, 1])
+                                self.assertIn(image.size[1] - size[1], [0, 1])
+                                self.assertEqual(decode(aimed(image)), message)
+                                self.assert_solid_edges(image, dots)
+                                if not antialias:
+                                    self.assert_on_module_grid(image, grid, 3, dots)
+
+    def test_drawn_as_text_in_the_embedded_font(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path, grid, _ = self.make_pdf(tmp, "rectangular", [])
+            fonts = subprocess.run(["pdffonts", path], capture_output=True, check=True,
+                                   timeout=60).stdout.decode().splitlines()[2:]
+            self.assertEqual(len(fonts), 1, fonts)
+            name, kind, emb = fonts[0].split()[0], fonts[0].split()[1], fonts[0].split()[-5]
+            self.assertRegex(name, r"^[A-Z]{6}\+dmfontDataMatrix-Regular$")
+            self.assertEqual((kind, emb), ("TrueType", "yes"))
+            # The text of the page is the grid, line by line (16 rows: every line's baseline is
+            # on the page); no rectangles are drawn.
+            text = subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True,
+                                  check=True, timeout=60).stdout.decode()
+            self.assertEqual(text.split(), grid)
+            with open(path, "rb") as f:
+                data = f.read()
+            streams = [zlib.decompress(s) for s in
+                       re.findall(rb"stream\r?\n(.*?)\r?\nendstream", data, re.S)
+                       if s[:1] == b"x"]
+            content = [s for s in streams if b"BT" in s]
+            self.assertEqual(len(content), 1)
+            self.assertNotRegex(content[0], rb"\bre\b")
+            self.assertRegex(content[0], rb"Tj|TJ")
+
+    def test_module_size_caption_and_reproducible_output(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path, grid, message = self.make_pdf(tmp, "small", ["--module", "0.75mm",
+                                                               "--quiet-zone", "4"])
+            module_pt = 0.75 / MM_PER_INCH * 72
+            self.assertEqual([round(v, 2) for v in pdf_pages(path)[0]],
+                             [round((len(grid[0]) + 8) * module_pt, 2),
+                              round((symbol_height(grid) + 8) * module_pt, 2)])
+            captioned = os.path.join(tmp, "captioned.pdf")
+            self.assertEqual(run(["-f", "pdf", "--human-readable", "-o", captioned, "--dpi",
+                                  "300", "Hello from dmfont"]).returncode, 0)
+            width, height = pdf_pages(captioned)[0]
+            # A line of at least 6 pt below the 18 x 18 symbol and its quiet zone.
+            self.assertGreater(height, 22 * 1.44 + 6)
+            text = subprocess.run(["pdftotext", captioned, "-"], capture_output=True,
+                                  check=True, timeout=60).stdout.decode()
+            self.assertIn("Hello from dmfont", text)
+            image = rasterise_pdf(captioned, 300, False)
+            self.assertEqual(decode(aimed(image.crop((0, 0, image.width, 22 * 6)))), message)
+            env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+            outputs = [subprocess.run([DMFONT, "-f", "pdf", "x"], capture_output=True, env=env,
+                                      timeout=60).stdout for _ in range(2)]
+            self.assertEqual(outputs[0], outputs[1])
+            self.assertIn(b"2023", outputs[0])
+
+    def test_batch_writes_a_page_per_message(self):
+        lines = [b"first label", b"9" * 2000, b"third label, a little longer", b"4"]
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "sheet.pdf")
+            result = run(["--batch", "-f", "pdf", "--dpi", "300", "-o", path],
+                         b"\n".join(lines) + b"\n")
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(b"line 2:", result.stderr)
+            self.assertEqual(len(pdf_pages(path)), 3)
+            for page, message in [(1, lines[0]), (2, lines[2]), (3, lines[3])]:
+                with self.subTest(page=page):
+                    self.assertEqual(decode(aimed(rasterise_pdf(path, 300, False, page))),
+                                     message)
+            pattern = os.path.join(tmp, "label-{n}.pdf")
+            self.assertEqual(run(["--batch", "-f", "pdf", "-o", pattern], b"a\nb\n").returncode,
+                             0)
+            for n, message in [(1, b"a"), (2, b"b")]:
+                path = pattern.replace("{n}", str(n))
+                self.assertEqual(len(pdf_pages(path)), 1)
+                self.assertEqual(decode(aimed(rasterise_pdf(path, 600, True))), message)
+
+
+class PngDpiTest(unittest.TestCase):
+    @staticmethod
+    def phys(data):
+        """The pHYs chunk's (x, y, unit), or None."""
+        at = data.find(b"pHYs")
+        if at < 0:
+            return None
+        body = data[at + 4:at + 13]
+        return (int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big"), body[8])
+
+    def test_resolution_recorded_and_module_in_whole_dots(self):
+        for args, phys, scale in [
+            (["--dpi", "300"], (11811, 11811, 1), 8),
+            (["--dpi", "600dpi", "--module", "0.5mm"], (23622, 23622, 1), 12),
+            (["--dpi", "203", "--module", "20mil"], (7992, 7992, 1), 4),
+            (["--dpi", "300", "--module", "0.33mm"], (11811, 11811, 1), 4),
+            ([], None, 8),
+        ]:
+            with self.subTest(args=args):
+                result = run(["-f", "png"] + args + ["123456"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.phys(result.stdout), phys)
+                image = Image.open(io.BytesIO(result.stdout))
+                self.assertEqual(image.size, (14 * scale, 14 * scale))
+                if phys:
+                    self.assertAlmostEqual(image.info["dpi"][0], phys[0] * 0.0254, places=0)
+                self.assertEqual(image.convert("L").tobytes(),
+                                 drawing(modules(GRID_123456, 2), scale).tobytes())
+
+
+class SizingTest(unittest.TestCase):
+    # (arguments, dots per module, font size in pt, in px, module in mm)
+    CASES = [
+        (["300dpi", "--module", "0.5mm"], 6, "5.76 pt", "7.68 px", "0.508 mm"),
+        (["300", "--module", "20mil"], 6, "5.76 pt", "7.68 px", "0.508 mm"),
+        (["600dpi", "--module", "0.5mm"], 12, "5.76 pt", "7.68 px", "0.508 mm"),
+        (["600 dpi", "--module", "0.25mm"], 6, "2.88 pt", "3.84 px", "0.254 mm"),
+        (["203dpi", "--module", "0.5mm"], 4, "5.675 pt", "7.567 px", "0.5 mm"),
+        (["203dpi", "--module", "0.33mm"], 3, "4.256 pt", "5.675 px", "0.375 mm"),
+        (["203dpi", "--module", "0.01mm"], 1, "1.419 pt", "1.892 px", "0.125 mm"),
+        (["300dpi", "--module", "1mm"], 12, "11.52 pt", "15.36 px", "1.016 mm"),
+        (["1200dpi", "--module", "0.02in"], 24, "5.76 pt", "7.68 px", "0.508 mm"),
+        (["screen", "--module", "6px"], 6, "18 pt", "24 px", "1.587 mm"),
+        (["css", "--module", "1mm"], 4, "12 pt", "16 px", "1.058 mm"),
+        (["300dpi", "--module", "1.44pt"], 6, "5.76 pt", "7.68 px", "0.508 mm"),
+        # The widest symbol that fits: whole dots, rounded down.
+        (["300dpi", "--width", "20mm", "-s", "16x48"], 4, "3.84 pt", "5.12 px", "0.339 mm"),
+        (["600dpi", "--width", "20mm", "-s", "16x48"], 9, "4.32 pt", "5.76 px", "0.381 mm"),
+        (["203dpi", "--width", "10mm", "123456"], 7, "9.931 pt", "13.241 px", "0.876 mm"),
+        (["300dpi", "--width", "0.1mm", "123456"], 1, "0.96 pt", "1.28 px", "0.085 mm"),
+    ]
+
+    def test_font_size_for_a_table_of_cases(self):
+        for args, dots, pt, px, module in self.CASES:
+            with self.subTest(args=args):
+                answer = sizing(args)
+                self.assertEqual(dots_of(answer), dots)
+                self.assertIn(pt, answer["font size"])
+                self.assertIn(px, answer["font size"])
+                self.assertTrue(answer["module"].split("=")[-1].strip().endswith("mil"))
+                self.assertIn(module, answer["module"])
+                self.assertEqual("note" in answer, dots == 1 and "screen" not in args
+                                 and "css" not in args)
+
+    def test_the_formula_holds_at_every_table_row(self):
+        # pt = 4 x dots x 72 / dpi; px = 4 x dots x 96 / dpi; rows up to 1 mm.
+        for dpi in [203, 300, 600]:
+            with self.subTest(dpi=dpi):
+                result = run(["--font-size-for", f"{dpi}dpi"])
+                self.assertEqual(result.returncode, 0)
+                rows = [line.split() for line in result.stdout.decode().splitlines()[1:]]
+                self.assertEqual([int(r[0]) for r in rows], list(range(1, len(rows) + 1)))
+                self.assertLessEqual(float(rows[-1][3]), 1.02)
+                self.assertGreater((len(rows) + 1) * MM_PER_INCH / dpi, 1.02)
+                for row in rows:
+                    n = int(row[0])
+                    self.assertAlmostEqual(float(row[1]), 4 * n * 72 / dpi, places=3)
+                    self.assertAlmostEqual(float(row[2]), 4 * n * 96 / dpi, places=3)
+                    self.assertAlmostEqual(float(row[3]), n * MM_PER_INCH / dpi, places=3)
+        screen = run(["--font-size-for", "screen"]).stdout.decode().splitlines()[1:]
+        self.assertEqual([line.split()[:3] for line in screen[:2]],
+                         [["1", "4", "3"], ["2", "8", "6"]])
+
+    def test_symbol_size_with_a_message(self):
+        answer = sizing(["300dpi", "--module", "0.5mm", "--quiet-zone", "3", "-s", "16x48",
+                         "Hello"])
+        self.assertEqual(answer["symbol"].strip(),
+                         "16x48, 24.38 x 8.13 mm; 27.43 x 11.18 mm with a quiet zone of 3 modules")
+        args, stdin, _ = print_case("largest")
+        result = run(["--font-size-for", "600dpi", "--width", "60mm", "-i", "-"] + args[:-2],
+                     stdin)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("144x144", result.stdout.decode())
+        self.assertIn("dots per module:  9", result.stdout.decode())
+
+    USAGE = [
+        (["--font-size-for", "300dpx", "--module", "0.5mm"], b"unknown resolution '300dpx'"),
+        (["--font-size-for", "0dpi", "--module", "0.5mm"], b"unknown resolution"),
+        (["--font-size-for", "300dpi", "--module", "3furlongs"], b"bad --module '3furlongs'"),
+        (["--font-size-for", "300dpi", "--module", "-1mm"], b"bad --module"),
+        (["--font-size-for", "300dpi", "--width", "20mm"], b"--width needs a message"),
+        (["--font-size-for", "300dpi", "--width", "wide", "x"], b"bad --width"),
+        (["--font-size-for", "300dpi", "--width", "2cm", "--module", "1mm", "x"], b"excludes"),
+        (["--width", "20mm", "x"], b"--font-size-for"),
+        (["--font-size-for", "300dpi", "--batch"], b"excludes"),
+        (["-f", "svg", "--dpi", "300", "x"], b"--dpi is for the pdf, png and html formats"),
+        (["-f", "grid", "--module", "0.5mm", "x"], b"--module is for the pdf, png and html"),
+        (["-f", "pdf", "--dpi", "many", "x"], b"bad --dpi 'many'"),
+        (["-f", "pdf", "--module", "0", "x"], b"bad --module '0'"),
+        (["-f", "png", "--module", "0.5mm", "x"], b"--module with -f png needs --dpi"),
+        (["-f", "png", "--dpi", "300", "--module", "0.5mm", "--scale", "3", "x"],
+         b"--module and --scale exclude each other"),
+    ]
+
+    def test_bad_usage_exits_2_with_a_message(self):
+        for args, message in self.USAGE:
+            with self.subTest(args=args):
+                result = run(args)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(message, result.stderr)
+                self.assertEqual(result.stdout, b"")
+
+
+def chromium_pdf(page, workdir, profile):
+    """The page printed to PDF by headless Chromium, as a user's browser prints it."""
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    if chromium is None:
+        raise unittest.SkipTest("chromium is not installed")
+    page_path = os.path.join(workdir, "page.html")
+    pdf_path = os.path.join(workdir, "page.pdf")
+    with open(page_path, "wb") as f:
+        f.write(page)
+    command = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", "--user-data-dir=" + profile,
+               "--no-pdf-header-footer", "--virtual-time-budget=5000",
+               "--print-to-pdf=" + pdf_path, "file://" + page_path]
+    if os.geteuid() == 0:
+        command.insert(1, "--no-sandbox")
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=120, env=env)
+    return pdf_path
+
+
+class HtmlPrintTest(unittest.TestCase, ModuleGridCheck):
+    def setUp(self):
+        self.profile = tempfile.TemporaryDirectory()  # one browser profile for all prints
+        self.addCleanup(self.profile.cleanup)
+
+    def test_printed_at_the_sizes_the_sizing_command_proposes(self):
+        for dpi in [203, 300, 600]:
+            for module in ["0.33mm", "0.5mm"]:
+                dots = dots_of(sizing([f"{dpi}dpi", "--module", module]))
+                names = ["small", "largest"] + (["rectangular"] if dpi == 300 else [])
+                for name in names:
+                    args, stdin, message = print_case(name)
+                    grid = grid_of(args, stdin)
+                    result = run(["-f", "html", "--dpi", str(dpi), "--module", module] + args,
+                                 stdin)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn(f'data-print-dots-per-module="{dots}"'.encode(),
+                                  result.stdout)
+                    with tempfile.TemporaryDirectory() as workdir:
+                        pdf = chromium_pdf(result.stdout, workdir, self.profile.name)
+                        for antialias in [True, False]:
+                            with self.subTest(dpi=dpi, module=module, symbol=name,
+                                              antialias=antialias):
+                                # The page margin, the label and some light space.
+                                corner = [dpi // 2 + (n + 8) * dots
+                                          for n in (len(grid[0]), symbol_height(grid))]
+                                image = rasterise_pdf(pdf, dpi, antialias, corner=corner)
+                                left, top, right, bottom = dark_box(image)
+                                self.assertLess((right, bottom), tuple(corner))
+                                # The symbol at its size, to a dot (the browser places the page
+                                # on its own grid of 1/64 px), and unbroken.
+                                self.assertLessEqual(abs(right - left - len(grid[0]) * dots), 1)
+                                self.assertLessEqual(
+                                    abs(bottom - top - symbol_height(grid) * dots), 1)
+                                self.assertEqual(decode(aimed(image)), message)
+                                self.assert_solid_edges(image, dots)
+
+    def test_print_rules(self):
+        page = run(["-f", "html", "--dpi", "300", "--module", "0.5mm", "123456"]).stdout.decode()
+        rule = re.search(r"@media print \{(.*?)\n\}", page, re.S).group(1)
+        self.assertIn("font-size: 16px; line-height: 16px", rule)
+        self.assertIn("scale(0.48)", rule)  # 7.68 px of font for 16 px of layout
+        self.assertIn('data-print-font-pt="5.76"', page)
+        # On screen the font size stays a multiple of 4 px and the line height equals it.
+        self.assertIn("font-size: 32px; line-height: 32px", page)
+        self.assertNotIn("@media print", run(["-f", "html", "123456"]).stdout.decode())
+        page = run(["-f", "html", "--module", "1mm", "123456"]).stdout.decode()
+        self.assertIn("font-size: 16px; line-height: 16px", page)
 
 
 if __name__ == "__main__":

@@ -187,24 +187,27 @@ std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
     const int lbottom = std::max(0, options.quietZone - missingRows) * kLayoutModulePx;
     // A caption of two modules, at least 6 pt.
     const double printCaptionPx = std::max(8.0, print.fontPx / 2);
-    printRule =
-        "@media print {\n"
-        "  pre.dmfont { font-size: " +
-        std::to_string(kModulesPerEm * kLayoutModulePx) +
-        "px; line-height: " + std::to_string(kModulesPerEm * kLayoutModulePx) +
-        "px; padding: " + std::to_string(lq) + "px " + std::to_string(lq) + "px " +
-        std::to_string(lbottom) + "px " + std::to_string(lq) +
-        "px; }\n"
-        "  .dmfont-caption { font-size: " +
-        FormatNumber(printCaptionPx / factor, 3) + "px !important; padding: 0 " +
-        std::to_string(kLayoutModulePx) +
-        "px !important; }\n"
-        "  " +
-        std::string(options.caption.empty() ? "pre.dmfont" : ".dmfont-label") +
-        " { transform: translate(" + nudge + "px, " + nudge + "px) scale(" +
-        FormatNumber(factor, 6) +
-        "); transform-origin: 0 0; }\n"
-        "}\n";
+    // A page margin of whole dots near a quarter inch keeps the label on the printer's grid.
+    const double marginPx = std::round(options.dpi / 4) * kCssPxPerInch / options.dpi;
+    printRule = "@page { margin: " + FormatNumber(marginPx, 4) +
+                "px; }\n"
+                "@media print {\n"
+                "  pre.dmfont { font-size: " +
+                std::to_string(kModulesPerEm * kLayoutModulePx) +
+                "px; line-height: " + std::to_string(kModulesPerEm * kLayoutModulePx) +
+                "px; padding: " + std::to_string(lq) + "px " + std::to_string(lq) + "px " +
+                std::to_string(lbottom) + "px " + std::to_string(lq) +
+                "px; }\n"
+                "  .dmfont-caption { font-size: " +
+                FormatNumber(printCaptionPx / factor, 3) + "px !important; padding: 0 " +
+                std::to_string(kLayoutModulePx) +
+                "px !important; }\n"
+                "  " +
+                std::string(options.caption.empty() ? "pre.dmfont" : ".dmfont-label") +
+                " { transform: translate(" + nudge + "px, " + nudge + "px) scale(" +
+                FormatNumber(factor, 6) +
+                "); transform-origin: 0 0; }\n"
+                "}\n";
   }
   // The caption: a line of sans-serif text centred under the symbol.
   std::string captionOpen;
