@@ -97,12 +97,13 @@ constexpr bool EveryCostIsItsLiteral() {
   return true;
 }
 static_assert(EveryCostIsItsLiteral());
-static_assert(kCostTable.costs[kAscii]['7'] == 0.5 && kCostTable.costs[kAscii]['A'] == 1.0 &&
-              kCostTable.costs[kAscii][200] == 2.0);
-static_assert(kCostTable.costs[kC40]['A'] == 0.66 && kCostTable.costs[kC40]['a'] == 1.33 &&
-              kCostTable.costs[kC40][200] == 2.66);
-static_assert(kCostTable.costs[kText]['a'] == 0.66 && kCostTable.costs[kText]['A'] == 1.33 &&
-              kCostTable.costs[kText][233] == 2.66 && kCostTable.costs[kBase256][0] == 1.0);
+static_assert(kCostTable.costs[kAscii][int{'7'}] == 0.5 &&
+              kCostTable.costs[kAscii][int{'A'}] == 1.0 && kCostTable.costs[kAscii][200] == 2.0);
+static_assert(kCostTable.costs[kC40][int{'A'}] == 0.66 &&
+              kCostTable.costs[kC40][int{'a'}] == 1.33 && kCostTable.costs[kC40][200] == 2.66);
+static_assert(kCostTable.costs[kText][int{'a'}] == 0.66 &&
+              kCostTable.costs[kText][int{'A'}] == 1.33 && kCostTable.costs[kText][233] == 2.66 &&
+              kCostTable.costs[kBase256][0] == 1.0);
 static_assert(kCostTable.initial[1][kBase256] == 1.25 && kCostTable.initial[2][kBase256] == 2.25 &&
               kCostTable.initial[3][kC40] == 2.0 && kCostTable.initial[4][kBase256] == 0.0);
 static_assert(kCostTable.initial[2][kC40] == 0.0 && kCostTable.initial[3][kText] == 0.0 &&

@@ -38,8 +38,8 @@ Truth All(Truth x, Truth y, Truth z) {
 
 // The three C40/Text costs in units of 2^-53 (exact: scaling by a power of two).
 constexpr double kUnit = 9007199254740992.0;  // 2^53
-constexpr uint64_t kCostUnits[3] = {static_cast<uint64_t>(kCostTable.costs[kC40]['A'] * kUnit),
-                                    static_cast<uint64_t>(kCostTable.costs[kC40]['a'] * kUnit),
+constexpr uint64_t kCostUnits[3] = {static_cast<uint64_t>(kCostTable.costs[kC40][int{'A'}] * kUnit),
+                                    static_cast<uint64_t>(kCostTable.costs[kC40][int{'a'}] * kUnit),
                                     static_cast<uint64_t>(kCostTable.costs[kC40][200] * kUnit)};
 
 // Binade exponent of a positive normal double.
