@@ -88,6 +88,14 @@ constexpr int32_t Variant(int32_t second, int32_t third) {
 
 constexpr uint16_t kWrappedMark = 0xFFFF;
 
+// A compact shape's placement: its left column's first group (13 bits), the
+// lookup of its bits (4 bits), and the two steps to its middle and right columns.
+constexpr uint32_t kGroupMask = 0x1FFF;
+constexpr int32_t kLookupShift = 13;
+constexpr uint32_t kWideMiddle = 1u << 17;  // the middle column is 3 on, not 1
+constexpr uint32_t kWideRight = 1u << 18;   // the right column is 4 on, not 2
+static_assert(kFontGridCapacity <= static_cast<int32_t>(kGroupMask) + 1);
+
 // A module as a group index << 2 | its row within the group.
 constexpr uint16_t ModuleAt(const SymbolSpec& spec, int32_t row, int32_t col) {
   return static_cast<uint16_t>(((row >> 2) * spec.cols + col) << 2 | (row & 3));
@@ -109,12 +117,13 @@ struct AssemblyPlans {
   // reference, or kWrappedMark for the next wrapped codeword.
   uint16_t reference[TotalPlaced()];
   WrappedCodeword wrapped[CountWrapped()];
-  // For a reference in mapping row r: the first group index of the shape's top
-  // row's row of groups | the lookup (row variant * 4 + the top row within its
-  // group) << 16. For a reference in column q: the module column of the shape's
-  // left column | its column variant << 8.
+  // The two halves of a compact shape's placement, which add up to it: for a
+  // reference in mapping row r, the first group of the shape's top row's row of
+  // groups | the lookup (row variant * 4 + the top row's place in its group) << 13;
+  // for a reference in column q, the module column of the shape's left column |
+  // kWideMiddle and kWideRight for the border columns in it.
   uint32_t rowLine[TotalOf(&SymbolSpec::mapRows)];
-  uint16_t colLine[TotalOf(&SymbolSpec::mapCols)];
+  uint32_t colLine[TotalOf(&SymbolSpec::mapCols)];
 };
 
 constexpr AssemblyPlans MakeAssemblyPlans() {
@@ -133,12 +142,14 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
       const int32_t top = ModuleRow(spec, r - 2);
       const int32_t variant = Variant(ModuleRow(spec, r - 1) - top, ModuleRow(spec, r) - top);
       plans.rowLine[nextRow + r] = static_cast<uint32_t>((top >> 2) * spec.cols) |
-                                   static_cast<uint32_t>(variant * 4 + (top & 3)) << 16;
+                                   static_cast<uint32_t>(variant * 4 + (top & 3)) << kLookupShift;
     }
     for (int32_t q = 2; q < spec.mapCols; ++q) {
       const int32_t left = ModuleCol(spec, q - 2);
       const int32_t variant = Variant(ModuleCol(spec, q - 1) - left, ModuleCol(spec, q) - left);
-      plans.colLine[nextCol + q] = static_cast<uint16_t>(left | variant << 8);
+      plans.colLine[nextCol + q] = static_cast<uint32_t>(left) |
+                                   (kSecondStep[variant] == 3 ? kWideMiddle : 0) |
+                                   (kThirdStep[variant] == 4 ? kWideRight : 0);
     }
     nextRow += spec.mapRows;
     nextCol += spec.mapCols;
@@ -172,32 +183,51 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
 
 constexpr AssemblyPlans kPlans = MakeAssemblyPlans();
 
-// A compact shape's bits spread over its three columns: the left column shows
-// bits 1, 3, 6 on its three rows, the middle one bits 2, 4, 7, the right one bits
-// 5 and 8 on the lower two. For lookup l = row variant * 4 + the top row's place
-// in its group, entry (l * 3 + column) * 256 + codeword holds the bits of the
-// column's first group in its low nibble and of the next group in its high
-// nibble, the top module of a group worth 8.
-struct ColumnBits {
-  uint8_t bits[12 * 3 * 256];
+// A compact shape's bits by column: the left column shows bits 1, 3, 6 on its
+// three rows, the middle one bits 2, 4, 7, the right one bits 5 and 8 on the lower
+// two. Entry 4 * c + column holds, for codeword c, the rows of that column that
+// are dark (bit 0 for its top row).
+struct ShapeColumns {
+  uint8_t rows[256 * 4];
 };
 
-constexpr ColumnBits MakeColumnBits() {
-  ColumnBits table{};
+constexpr ShapeColumns MakeShapeColumns() {
+  ShapeColumns table{};
   constexpr int32_t kBits[3][3] = {{1, 3, 6}, {2, 4, 7}, {0, 5, 8}};  // 0: no bit
+  for (int32_t c = 0; c < 256; ++c) {
+    for (int32_t column = 0; column < 3; ++column) {
+      int32_t value = 0;
+      for (int32_t k = 0; k < 3; ++k) {
+        const int32_t number = kBits[column][k];
+        if (number != 0 && ((c >> (8 - number)) & 1) != 0) value |= 1 << k;
+      }
+      table.rows[4 * c + column] = static_cast<uint8_t>(value);
+    }
+  }
+  return table;
+}
+
+constexpr ShapeColumns kShapeColumns = MakeShapeColumns();
+
+// A column's three rows in its two groups of four: for lookup l = row variant * 4 +
+// the top row's place in its group, entry 2 * (l * 8 + rows) holds the modules of
+// the first group and the next entry those of the group below, the top module of
+// a group worth 8. Small, so that it stays in the first-level cache.
+struct GroupSpread {
+  uint8_t bits[12 * 8 * 2];
+};
+
+constexpr GroupSpread MakeGroupSpread() {
+  GroupSpread table{};
   for (int32_t variant = 0; variant < 3; ++variant) {
-    const int32_t rows[3] = {0, kSecondStep[variant], kThirdStep[variant]};
+    const int32_t offsets[3] = {0, kSecondStep[variant], kThirdStep[variant]};
     for (int32_t place = 0; place < 4; ++place) {
-      for (int32_t column = 0; column < 3; ++column) {
-        for (int32_t c = 0; c < 256; ++c) {
-          int32_t value = 0;
-          for (int32_t k = 0; k < 3; ++k) {
-            const int32_t number = kBits[column][k];
-            if (number == 0 || ((c >> (8 - number)) & 1) == 0) continue;
-            const int32_t row = place + rows[k];  // 0 to 7 over the two groups
-            value |= (8 >> (row & 3)) << (4 * (row >> 2));
-          }
-          table.bits[((variant * 4 + place) * 3 + column) * 256 + c] = static_cast<uint8_t>(value);
+      for (int32_t rows = 0; rows < 8; ++rows) {
+        uint8_t* entry = table.bits + 2 * ((variant * 4 + place) * 8 + rows);
+        for (int32_t k = 0; k < 3; ++k) {
+          if (((rows >> k) & 1) == 0) continue;
+          const int32_t row = place + offsets[k];  // 0 to 7 over the two groups
+          entry[row >> 2] = static_cast<uint8_t>(entry[row >> 2] | (8 >> (row & 3)));
         }
       }
     }
@@ -205,7 +235,7 @@ constexpr ColumnBits MakeColumnBits() {
   return table;
 }
 
-constexpr ColumnBits kColumnBits = MakeColumnBits();
+constexpr GroupSpread kGroupSpread = MakeGroupSpread();
 
 int32_t SizeIndex(const SymbolSpec& spec) {
   for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
@@ -266,34 +296,35 @@ void AssembleSymbol(EncoderState& state) {
   const uint16_t* reference = kPlans.reference + kPlans.first[s];
   const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[s];
   const uint32_t* rowLine = kPlans.rowLine + kPlans.firstRow[s];
-  const uint16_t* colLine = kPlans.colLine + kPlans.firstCol[s];
+  const uint32_t* colLine = kPlans.colLine + kPlans.firstCol[s];
   const int32_t placed = PlacedCount(spec);
   for (int32_t i = 0; i < placed; ++i) {
     const uint32_t codeword = state.codewords[i] & 0xFF;
     const uint32_t ref = reference[i];
     if (ref == kWrappedMark) {
       for (int32_t k = 0; k < 8; ++k) {
-        if (codeword & (128u >> k)) SetModule(groups, wrapped->module[k]);
+        const uint32_t module = wrapped->module[k];
+        groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] |
+                                                   ((codeword << k & 0x80) >> (4 + (module & 3))));
       }
       ++wrapped;
       continue;
     }
-    const uint32_t row = rowLine[ref & 0xFF];
-    const uint32_t col = colLine[ref >> 8];
-    const uint8_t* bits = kColumnBits.bits + (row >> 16) * 3 * 256 + codeword;
-    uint8_t* at = groups + (row & 0xFFFF) + (col & 0xFF);
-    const uint32_t variant = col >> 8;
-    uint8_t* middle = at + kSecondStep[variant];
-    uint8_t* right = at + kThirdStep[variant];
-    const uint32_t leftBits = bits[0];
-    const uint32_t middleBits = bits[256];
-    const uint32_t rightBits = bits[512];
-    at[0] = static_cast<uint8_t>(at[0] | (leftBits & 15));
-    at[cols] = static_cast<uint8_t>(at[cols] | (leftBits >> 4));
-    middle[0] = static_cast<uint8_t>(middle[0] | (middleBits & 15));
-    middle[cols] = static_cast<uint8_t>(middle[cols] | (middleBits >> 4));
-    right[0] = static_cast<uint8_t>(right[0] | (rightBits & 15));
-    right[cols] = static_cast<uint8_t>(right[cols] | (rightBits >> 4));
+    const uint32_t place = rowLine[ref & 0xFF] + colLine[ref >> 8];
+    const uint8_t* spread = kGroupSpread.bits + (place >> kLookupShift & 15) * 16;
+    const uint8_t* rows = kShapeColumns.rows + 4 * codeword;
+    uint8_t* left = groups + (place & kGroupMask);
+    uint8_t* middle = left + 1 + (place >> 16 & 2);
+    uint8_t* right = left + 2 + (place >> 17 & 2);
+    const uint8_t* leftBits = spread + 2 * rows[0];
+    const uint8_t* middleBits = spread + 2 * rows[1];
+    const uint8_t* rightBits = spread + 2 * rows[2];
+    left[0] = static_cast<uint8_t>(left[0] | leftBits[0]);
+    left[cols] = static_cast<uint8_t>(left[cols] | leftBits[1]);
+    middle[0] = static_cast<uint8_t>(middle[0] | middleBits[0]);
+    middle[cols] = static_cast<uint8_t>(middle[cols] | middleBits[1]);
+    right[0] = static_cast<uint8_t>(right[0] | rightBits[0]);
+    right[cols] = static_cast<uint8_t>(right[cols] | rightBits[1]);
   }
   for (int32_t f = 0; f < kPlans.fixedCount[s]; ++f) SetModule(groups, kPlans.fixed[s][f]);
 }

@@ -233,26 +233,49 @@ struct Ssse3Shift {
 };
 #  endif
 
-template <typename Shift, int32_t V, int32_t B>
-inline void RunRegistersWith(const uint16_t* const (&data)[B], int32_t dataCount,
+// With Full, `rows` holds one row per feedback value (FullRows) instead of the two
+// nibble rows.
+template <typename Shift, int32_t V, int32_t B, bool Full>
+inline void RunRegistersWith(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount,
                              const uint64_t* rows, uint64_t* const (&out)[B]) {
   __m128i r[B][V];
+  // Cell 0 of each register, also kept as a plain integer: the next feedback is
+  // cell 1 XOR the first product, which takes two byte loads from the rows that
+  // are loaded anyway, rather than waiting for the vector and moving it over.
+  uint32_t first[B];
   for (int32_t b = 0; b < B; ++b) {
     for (int32_t w = 0; w < V; ++w) r[b][w] = _mm_setzero_si128();
+    first[b] = 0;
   }
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(rows);
   for (int32_t k = 0; k < dataCount; ++k) {
     for (int32_t b = 0; b < B; ++b) {
-      const uint32_t feedback =
-          (data[b][k] ^ static_cast<uint32_t>(_mm_cvtsi128_si32(r[b][0]))) & 0xFF;
-      const __m128i* low = reinterpret_cast<const __m128i*>(rows + (feedback & 15) * 2 * V);
-      const __m128i* high = reinterpret_cast<const __m128i*>(rows + (16 + (feedback >> 4)) * 2 * V);
-      for (int32_t w = 0; w < V - 1; ++w) {
-        r[b][w] = _mm_xor_si128(Shift::Next(r[b][w], r[b][w + 1]),
-                                _mm_xor_si128(_mm_loadu_si128(low + w), _mm_loadu_si128(high + w)));
+      const uint32_t feedback = (data[b][k * stride] ^ first[b]) & 0xFF;
+      const uint32_t second = static_cast<uint32_t>(_mm_cvtsi128_si32(r[b][0])) >> 8;
+      if constexpr (Full) {
+        const uint32_t row = feedback * 2 * V;
+        const __m128i* product = reinterpret_cast<const __m128i*>(rows + row);
+        first[b] = second ^ bytes[row * 8];
+        for (int32_t w = 0; w < V - 1; ++w) {
+          r[b][w] = _mm_xor_si128(Shift::Next(r[b][w], r[b][w + 1]), _mm_loadu_si128(product + w));
+        }
+        r[b][V - 1] =
+            _mm_xor_si128(_mm_srli_si128(r[b][V - 1], 1), _mm_loadu_si128(product + V - 1));
+      } else {
+        const uint32_t lowRow = (feedback & 15) * 2 * V;
+        const uint32_t highRow = (16 + (feedback >> 4)) * 2 * V;
+        const __m128i* low = reinterpret_cast<const __m128i*>(rows + lowRow);
+        const __m128i* high = reinterpret_cast<const __m128i*>(rows + highRow);
+        first[b] = second ^ bytes[lowRow * 8] ^ bytes[highRow * 8];
+        for (int32_t w = 0; w < V - 1; ++w) {
+          r[b][w] =
+              _mm_xor_si128(Shift::Next(r[b][w], r[b][w + 1]),
+                            _mm_xor_si128(_mm_loadu_si128(low + w), _mm_loadu_si128(high + w)));
+        }
+        r[b][V - 1] = _mm_xor_si128(
+            _mm_srli_si128(r[b][V - 1], 1),
+            _mm_xor_si128(_mm_loadu_si128(low + V - 1), _mm_loadu_si128(high + V - 1)));
       }
-      r[b][V - 1] =
-          _mm_xor_si128(_mm_srli_si128(r[b][V - 1], 1),
-                        _mm_xor_si128(_mm_loadu_si128(low + V - 1), _mm_loadu_si128(high + V - 1)));
     }
   }
   for (int32_t b = 0; b < B; ++b) {
@@ -261,21 +284,21 @@ inline void RunRegistersWith(const uint16_t* const (&data)[B], int32_t dataCount
   }
 }
 
-template <int32_t V, int32_t B>
-void RunRegisters(const uint16_t* const (&data)[B], int32_t dataCount, const uint64_t* rows,
-                  uint64_t* const (&out)[B]) {
-  RunRegistersWith<Sse2Shift, V, B>(data, dataCount, rows, out);
+template <int32_t V, int32_t B, bool Full>
+void RunRegisters(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount,
+                  const uint64_t* rows, uint64_t* const (&out)[B]) {
+  RunRegistersWith<Sse2Shift, V, B, Full>(data, stride, dataCount, rows, out);
 }
 
 #  if DMFONT_RS_SSSE3
 // Flattened, so that the shift is inlined here, where SSSE3 is on.
-template <int32_t V, int32_t B>
+template <int32_t V, int32_t B, bool Full>
 #    if DMFONT_RS_SSSE3 == 2
 __attribute__((target("ssse3"), flatten))
 #    endif
-void RunRegistersSsse3(const uint16_t* const (&data)[B], int32_t dataCount, const uint64_t* rows,
-                       uint64_t* const (&out)[B]) {
-  RunRegistersWith<Ssse3Shift, V, B>(data, dataCount, rows, out);
+void RunRegistersSsse3(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount,
+                       const uint64_t* rows, uint64_t* const (&out)[B]) {
+  RunRegistersWith<Ssse3Shift, V, B, Full>(data, stride, dataCount, rows, out);
 }
 #  endif
 
@@ -291,36 +314,54 @@ inline bool UseSsse3() {
 #  endif
 }
 
-template <int32_t V, int32_t B>
-void RunVectors(const uint16_t* const (&data)[B], int32_t dataCount, const uint64_t* rows,
-                uint64_t* const (&out)[B]) {
+template <int32_t V, int32_t B, bool Full>
+void RunVectors(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount,
+                const uint64_t* rows, uint64_t* const (&out)[B]) {
 #  if DMFONT_RS_SSSE3
   if (UseSsse3()) {
-    RunRegistersSsse3<V, B>(data, dataCount, rows, out);
+    RunRegistersSsse3<V, B, Full>(data, stride, dataCount, rows, out);
     return;
   }
 #  endif
-  RunRegisters<V, B>(data, dataCount, rows, out);
+  RunRegisters<V, B, Full>(data, stride, dataCount, rows, out);
 }
 
+constexpr bool kHasFullRows = true;
+
+// `full`: rows are FullRows (only for several blocks of three or more vectors).
 template <int32_t B>
-void RunBlocks(const uint16_t* const (&data)[B], int32_t dataCount, int32_t n, const uint64_t* rows,
-               uint64_t* const (&out)[B]) {
+void RunBlocks(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount, int32_t n,
+               const uint64_t* rows, bool full, uint64_t* const (&out)[B]) {
+  if constexpr (B > 1) {
+    if (full) {
+      switch (VectorsFor(n)) {
+        case 3:
+          RunVectors<3, B, true>(data, stride, dataCount, rows, out);
+          return;
+        case 4:
+          RunVectors<4, B, true>(data, stride, dataCount, rows, out);
+          return;
+        default:
+          RunVectors<5, B, true>(data, stride, dataCount, rows, out);
+          return;
+      }
+    }
+  }
   switch (VectorsFor(n)) {
     case 1:
-      RunVectors<1, B>(data, dataCount, rows, out);
+      RunVectors<1, B, false>(data, stride, dataCount, rows, out);
       break;
     case 2:
-      RunVectors<2, B>(data, dataCount, rows, out);
+      RunVectors<2, B, false>(data, stride, dataCount, rows, out);
       break;
     case 3:
-      RunVectors<3, B>(data, dataCount, rows, out);
+      RunVectors<3, B, false>(data, stride, dataCount, rows, out);
       break;
     case 4:
-      RunVectors<4, B>(data, dataCount, rows, out);
+      RunVectors<4, B, false>(data, stride, dataCount, rows, out);
       break;
     default:
-      RunVectors<5, B>(data, dataCount, rows, out);
+      RunVectors<5, B, false>(data, stride, dataCount, rows, out);
       break;
   }
 }
@@ -330,11 +371,11 @@ constexpr int32_t WordsFor(int32_t eccCount) { return (eccCount + 7) / 8; }
 // The shift register over W 64-bit words, kept in registers: per data codeword
 // one move by a cell and the two product rows of its feedback XORed in.
 template <int32_t W>
-void RunWords(const uint16_t* data, int32_t dataCount, const uint64_t* rows, int32_t stride,
-              uint64_t* out) {
+void RunWords(const uint16_t* data, int32_t step, int32_t dataCount, const uint64_t* rows,
+              int32_t stride, uint64_t* out) {
   uint64_t r[W] = {};
   for (int32_t k = 0; k < dataCount; ++k) {
-    const uint32_t feedback = static_cast<uint32_t>((data[k] ^ r[0]) & 0xFF);
+    const uint32_t feedback = static_cast<uint32_t>((data[k * step] ^ r[0]) & 0xFF);
     const uint64_t* low = rows + (feedback & 15) * stride;
     const uint64_t* high = rows + (16 + (feedback >> 4)) * stride;
     for (int32_t w = 0; w < W - 1; ++w) r[w] = ((r[w] >> 8) | (r[w + 1] << 56)) ^ low[w] ^ high[w];
@@ -343,68 +384,113 @@ void RunWords(const uint16_t* data, int32_t dataCount, const uint64_t* rows, int
   for (int32_t w = 0; w < W; ++w) out[w] = r[w];
 }
 
+constexpr bool kHasFullRows = false;
+
 template <int32_t B>
-void RunBlocks(const uint16_t* const (&data)[B], int32_t dataCount, int32_t n, const uint64_t* rows,
-               uint64_t* const (&out)[B]) {
-  const int32_t stride = 2 * VectorsFor(n);
+void RunBlocks(const uint16_t* const (&data)[B], int32_t step, int32_t dataCount, int32_t n,
+               const uint64_t* rows, bool /*full*/, uint64_t* const (&out)[B]) {
+  const int32_t rowStride = 2 * VectorsFor(n);
   for (int32_t b = 0; b < B; ++b) {
     switch (WordsFor(n)) {
       case 1:
-        RunWords<1>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<1>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
       case 2:
-        RunWords<2>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<2>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
       case 3:
-        RunWords<3>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<3>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
       case 4:
-        RunWords<4>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<4>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
       case 5:
-        RunWords<5>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<5>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
       case 6:
-        RunWords<6>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<6>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
       case 7:
-        RunWords<7>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<7>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
       case 8:
-        RunWords<8>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<8>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
       default:
-        RunWords<9>(data[b], dataCount, rows, stride, out[b]);
+        RunWords<9>(data[b], step, dataCount, rows, rowStride, out[b]);
         break;
     }
   }
 }
 #endif
 
-// The check codewords of B blocks of dataCount data codewords each: the
-// register's cells, then the work cell 0.
-template <int32_t B>
-void TableBlocksEcc(EncoderState& state, const int32_t (&blockIndex)[B], int32_t dataCount,
-                    int32_t n) {
-  const uint64_t* rows = kProducts.words + kLayout.offset[GeneratorIndex(n)];
-  uint64_t reg[B][kMaxWords] = {};
-  const uint16_t* data[B];
-  uint64_t* out[B];
-  for (int32_t b = 0; b < B; ++b) {
-    data[b] = state.blocks[blockIndex[b]];
-    out[b] = reg[b];
+// One row per feedback value for one generator, built at first use from its two
+// nibble rows, for the large symbols: there a codeword's products take one load
+// per vector rather than two. Static storage, rebuilt when the generator changes
+// (256 row XORs, a small part of the Reed-Solomon work of such a symbol).
+constexpr int32_t kFullRowWords = 2 * VectorsFor(68);
+struct FullRows {
+  int32_t generatorPlusOne;  // the generator the rows are for, 0 before the first
+  alignas(16) uint64_t words[256 * kFullRowWords];
+};
+FullRows fullRows;
+
+const uint64_t* FullRowsFor(int32_t generator) {
+  if (fullRows.generatorPlusOne != generator + 1) {
+    const int32_t stride = 2 * VectorsFor(kGenerators[generator].eccCount);
+    const uint64_t* split = kProducts.words + kLayout.offset[generator];
+    for (int32_t f = 0; f < 256; ++f) {
+      const uint64_t* low = split + (f & 15) * stride;
+      const uint64_t* high = split + (16 + (f >> 4)) * stride;
+      for (int32_t w = 0; w < stride; ++w) fullRows.words[f * stride + w] = low[w] ^ high[w];
+    }
+    fullRows.generatorPlusOne = generator + 1;
   }
-  if (dataCount > 0) RunBlocks<B>(data, dataCount, n, rows, out);
+  return fullRows.words;
+}
+
+// The check codewords of B blocks of dataCount data codewords each, data codeword k
+// of block b at data[b][k * stride]: cells[b][i] is check codeword i of block b.
+// `full` asks for the full rows (see FullRows).
+template <int32_t B>
+void BlocksEcc(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount, int32_t n,
+               bool full, uint8_t (&cells)[B][8 * kMaxWords]) {
+  const int32_t generator = GeneratorIndex(n);
+  full = full && kHasFullRows && B > 1 && VectorsFor(n) >= 3;
+  const uint64_t* rows =
+      full ? FullRowsFor(generator) : kProducts.words + kLayout.offset[generator];
+  uint64_t reg[B][kMaxWords] = {};
+  uint64_t* out[B];
+  for (int32_t b = 0; b < B; ++b) out[b] = reg[b];
+  if (dataCount > 0) RunBlocks<B>(data, stride, dataCount, n, rows, full, out);
   for (int32_t b = 0; b < B; ++b) {
-    uint16_t* block = state.blocks[blockIndex[b]];
-#if DMFONT_RS_SSE2
-    // Little-endian x86: the register's bytes are its cells in order.
-    const uint8_t* cells = reinterpret_cast<const uint8_t*>(reg[b]);
-    for (int32_t i = 0; i < n; ++i) block[dataCount + i] = cells[i];
-#else
-    for (int32_t i = 0; i < n; ++i) block[dataCount + i] = (reg[b][i / 8] >> (8 * (i % 8))) & 0xFF;
-#endif
-    block[dataCount + n] = 0;
+    for (int32_t i = 0; i < 8 * kMaxWords; ++i) {
+      cells[b][i] = static_cast<uint8_t>(reg[b][i / 8] >> (8 * (i % 8)));
+    }
+  }
+}
+
+// Blocks first to first + B - 1 of the symbol, read straight from the data in the
+// codeword buffer (block b holds data codewords b, b + B, ...); their check
+// codewords go straight to their places in the interleaved stream.
+template <int32_t B>
+void InterleavedBlocksEcc(EncoderState& state, int32_t first, int32_t dataCount) {
+  const SymbolSpec& spec = state.symbol;
+  const int32_t blockCount = spec.blockCount;
+  const int32_t n = spec.eccPerBlock;
+  const uint16_t* data[B];
+  for (int32_t b = 0; b < B; ++b) data[b] = state.codewords + first + b;
+  uint8_t cells[B][8 * kMaxWords];
+  // The full rows pay for their building in the large symbols.
+  BlocksEcc<B>(data, blockCount, dataCount, n, spec.dataCodewords >= 576, cells);
+  for (int32_t b = 0; b < B; ++b) {
+    // Check codeword j of block b stands at D + j * B + b, except in 144 x 144,
+    // whose shorter blocks 8 and 9 come first in each group of ten.
+    const int32_t block = first + b;
+    int32_t position = spec.dataCodewords + block;
+    if (spec.rows == 144) position = block > 7 ? 1558 + (block - 8) : 1560 + block;
+    uint16_t* out = state.codewords + position;
+    for (int32_t j = 0; j < n; ++j) out[j * blockCount] = cells[b][j];
   }
 }
 
@@ -417,44 +503,37 @@ uint16_t GeneratorCoefficient(int32_t eccCount, int32_t index) {
 }
 
 void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount, int32_t eccCount) {
-  TableBlocksEcc<1>(state, {blockIndex}, dataCount, eccCount);
+  uint16_t* block = state.blocks[blockIndex];
+  const uint16_t* data[1] = {block};
+  uint8_t cells[1][8 * kMaxWords];
+  BlocksEcc<1>(data, 1, dataCount, eccCount, false, cells);
+  for (int32_t i = 0; i < eccCount; ++i) block[dataCount + i] = cells[0][i];
+  block[dataCount + eccCount] = 0;  // the work cell
 }
 
 void AddErrorCorrection(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t blockCount = spec.blockCount;
-  // Data codeword l goes to block l mod B, position l div B.
-  for (int32_t l = 0, p = 0; l < spec.dataCodewords; ++p) {
-    for (int32_t b = 0; b < blockCount && l < spec.dataCodewords; ++b, ++l) {
-      state.blocks[b][p] = state.codewords[l];
-    }
-  }
-  // 144 x 144: 1558 = 8 x 156 + 2 x 155, so its last two blocks hold one data codeword less.
+  // Block b holds data codewords b, b + B, b + 2B, ...: in the stream they come
+  // back in their own order, so they stay where they are, and each block's check
+  // codewords go straight to their interleaved places. 144 x 144: 1558 = 8 x 156
+  // + 2 x 155, so its last two blocks hold one data codeword less.
   auto dataCountOf = [&](int32_t b) {
     return spec.rows == 144 && b > 7 ? spec.dataPerBlock - 1 : spec.dataPerBlock;
   };
   for (int32_t b = 0; b < blockCount; ++b)
     state.blockLengths[b] = dataCountOf(b) + spec.eccPerBlock;
+  // Blocks four or two at a time where their data counts agree (the same result
+  // as one at a time).
   int32_t b = 0;
-  // Blocks two at a time where their data counts agree (the same result as one
-  // at a time).
+  for (; b + 3 < blockCount && dataCountOf(b) == dataCountOf(b + 3); b += 4) {
+    InterleavedBlocksEcc<4>(state, b, dataCountOf(b));
+  }
   for (; b + 1 < blockCount && dataCountOf(b) == dataCountOf(b + 1); b += 2) {
-    TableBlocksEcc<2>(state, {b, b + 1}, dataCountOf(b), spec.eccPerBlock);
+    InterleavedBlocksEcc<2>(state, b, dataCountOf(b));
   }
-  for (; b < blockCount; ++b) ComputeBlockEcc(state, b, dataCountOf(b), spec.eccPerBlock);
-  // Interleave by position over each block's data followed by its check codewords.
-  if (blockCount == 1) {
-    for (int32_t p = 0; p < state.blockLengths[0]; ++p) state.codewords[p] = state.blocks[0][p];
-    state.codewordCount = state.blockLengths[0];
-    return;
-  }
-  int32_t count = 0;
-  for (int32_t p = 0; p < state.blockLengths[0]; ++p) {
-    for (int32_t b = 0; b < blockCount; ++b) {
-      if (p < state.blockLengths[b]) state.codewords[count++] = state.blocks[b][p];
-    }
-  }
-  state.codewordCount = count;
+  for (; b < blockCount; ++b) InterleavedBlocksEcc<1>(state, b, dataCountOf(b));
+  state.codewordCount = spec.dataCodewords + spec.eccPerBlock * blockCount;
 }
 
 }  // namespace dmfont

@@ -205,10 +205,9 @@ TEST(AddErrorCorrection, FiftyTwoByFiftyTwoBlocks) {
   EXPECT_EQ(state->codewordCount, 288);
   EXPECT_EQ(state->blockLengths[0], 144);
   EXPECT_EQ(state->blockLengths[1], 144);
-  for (int k = 0; k < 102; ++k) {
-    EXPECT_EQ(state->blocks[0][k], data[2 * k]) << k;
-    EXPECT_EQ(state->blocks[1][k], data[2 * k + 1]) << k;
-  }
+  // Block 0 holds the even-numbered data codewords and block 1 the odd ones: the
+  // check codewords interleaved behind the data are theirs.
+  for (int i = 0; i < 204; ++i) EXPECT_EQ(state->codewords[i], data[i]) << i;
   Codewords even;
   Codewords odd;
   for (int k = 0; k < 102; ++k) {
