@@ -378,7 +378,7 @@ export const _PRINT_RULES =
   `print-color-adjust: exact; -webkit-print-color-adjust: exact; break-inside: avoid; }\n` +
   `.dmfont-grid { display: block; margin: 0; font-family: '${FONT_FAMILY}'; font-style: normal; ` +
   `font-weight: normal; white-space: pre; letter-spacing: 0; word-spacing: 0; ` +
-  `font-kerning: none; font-variant-ligatures: none; font-feature-settings: normal; ` +
+  `font-kerning: none; font-variant-ligatures: none; font-feature-settings: normal; font-synthesis: none; ` +
   `text-transform: none; text-indent: 0; color: #000; }\n` +
   `@media print { .dmfont-symbol { background: #fff !important; } ` +
   `.dmfont-grid { color: #000 !important; } }`;
@@ -406,7 +406,10 @@ export function _render(fontUrl, element, what, options = {}) {
   const fontSize = 4 * moduleSize;
   const box = document.createElement('div');
   box.className = 'dmfont-symbol';
-  box.style.padding = `${quiet * moduleSize}px`;
+  // The light rows below a symbol whose height is not a multiple of 4 count as quiet zone.
+  const missingRows = 4 * symbol.rows.length - symbol.height;
+  const bottom = Math.max(0, quiet - missingRows) * moduleSize;
+  box.style.padding = `${quiet * moduleSize}px ${quiet * moduleSize}px ${bottom}px`;
   const grid = document.createElement('div');
   grid.className = 'dmfont-grid';
   grid.style.fontSize = `${fontSize}px`;
