@@ -70,4 +70,8 @@ struct LookAheadIndex {
   float firstSums[4];
 };
 
+// The index is most of the encoder state; the library's static state stays
+// within 256 KB only while the index stays this small.
+static_assert(sizeof(LookAheadIndex) <= 96 * 1024);
+
 }  // namespace dmfont

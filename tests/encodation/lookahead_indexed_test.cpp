@@ -3,6 +3,7 @@
 // every position of every message, exact ties of the decimal sums included.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -142,6 +143,15 @@ TEST(LookAheadIndexed, AnswersDoNotDependOnTheOrderOfTheQuestions) {
     }
     if (HasFailure()) return;
   }
+}
+
+// The library's whole static state is one EncoderState, most of it the index.
+TEST(LookAheadIndexed, TheEncoderStateFitsItsBudget) {
+  RecordProperty("sizeof_EncoderState", static_cast<int>(sizeof(EncoderState)));
+  RecordProperty("sizeof_LookAheadIndex", static_cast<int>(sizeof(LookAheadIndex)));
+  std::printf("sizeof(EncoderState) %zu, sizeof(LookAheadIndex) %zu\n", sizeof(EncoderState),
+              sizeof(LookAheadIndex));
+  EXPECT_LE(sizeof(EncoderState), size_t{256} * 1024);
 }
 
 TEST(LookAheadIndexed, OutsideAnAutomaticEncodationIsThePlainRace) {
