@@ -22,7 +22,7 @@ int32_t EncodeMessage(EncoderState& state, const char* message, int16_t encodati
   const uint16_t sizeValue = static_cast<uint16_t>(size);
   state.requestedSize = (sizeValue >= 1 && sizeValue <= 30) ? sizeValue - 1 : -1;
   state.processTilde = (tilde == -1) ? 1 : 0;
-  return EncodeSymbol(state);
+  return EncodeSymbolOfLength(state, static_cast<int32_t>(length));
 }
 
 }  // namespace dmfont

@@ -56,14 +56,21 @@ void EncodeData(EncoderState& state) {
 }  // namespace
 
 int32_t EncodeSymbol(EncoderState& state) {
+  const int32_t length =
+      state.processTilde ? 0
+                         : static_cast<int32_t>(strnlen(
+                               reinterpret_cast<const char*>(state.message), kMaxMessageLength));
+  return EncodeSymbolOfLength(state, length);
+}
+
+int32_t EncodeSymbolOfLength(EncoderState& state, int32_t length) {
   state.codewordCount = 0;
   state.readPos = 0;
   state.tildeFunctionsSeen = 0;
   if (state.processTilde) {
     PreprocessTilde(state);
   } else {
-    state.messageLength = static_cast<int32_t>(
-        strnlen(reinterpret_cast<const char*>(state.message), kMaxMessageLength));
+    state.messageLength = length;
   }
   state.codewordCount = 0;
   state.readPos = 0;

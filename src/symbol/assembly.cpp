@@ -237,7 +237,26 @@ constexpr GroupSpread MakeGroupSpread() {
 
 constexpr GroupSpread kGroupSpread = MakeGroupSpread();
 
+// The row of the size table of a symbol: square sizes by their side, the six
+// rectangular ones by a search.
+struct SquareSizes {
+  int8_t index[kMaxSymbolSide / 2 + 1];
+};
+
+constexpr SquareSizes MakeSquareSizes() {
+  SquareSizes sizes{};
+  for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
+    if (SymbolSizeTable[s].rows == SymbolSizeTable[s].cols) {
+      sizes.index[SymbolSizeTable[s].rows / 2] = static_cast<int8_t>(s);
+    }
+  }
+  return sizes;
+}
+
+constexpr SquareSizes kSquareSizes = MakeSquareSizes();
+
 int32_t SizeIndex(const SymbolSpec& spec) {
+  if (spec.rows == spec.cols) return kSquareSizes.index[spec.rows / 2];
   for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
     if (SymbolSizeTable[s].rows == spec.rows && SymbolSizeTable[s].cols == spec.cols) return s;
   }
@@ -248,39 +267,41 @@ inline void SetModule(uint8_t* groups, uint32_t module) {
   groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] | (8u >> (module & 3)));
 }
 
-// The groups of the symbol light, then every region's border.
+// Every group of the symbol gets its border modules, and its data modules light:
+// one pass, a row of groups at a time. The region heights and widths are even, so
+// a region's rows and columns have the parity of the symbol's.
 void DrawBorders(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t cols = spec.cols;
-  const int32_t groupRows = (spec.rows + 3) / 4;
   const int32_t w = spec.regionDataCols + 2;
   const int32_t h = spec.regionDataRows + 2;
-  uint8_t* groups = state.moduleGroups;
-  std::memset(groups, 0, static_cast<size_t>(groupRows * cols));
-  // Each region's solid left column and right clock track (dark in the odd rows,
-  // as the region heights are even): whole groups, the last one of two rows
-  // when the height leaves two.
-  const int32_t lastRows = spec.rows - 4 * (groupRows - 1);
-  for (int32_t g = 0; g < groupRows; ++g) {
-    const uint8_t solid = g == groupRows - 1 && lastRows == 2 ? 0xC : 0xF;
-    const uint8_t clock = g == groupRows - 1 && lastRows == 2 ? 0x4 : 0x5;
-    uint8_t* row = groups + g * cols;
-    for (int32_t x = 0; x < cols; x += w) {
-      row[x] = solid;
-      row[x + w - 1] = clock;
+  uint8_t* row = state.moduleGroups;
+  for (int32_t top = 0, inRegion = 0; top < spec.rows; top += 4, row += cols) {
+    // Within the four rows: those of the symbol, the odd ones (the right clock
+    // track), the regions' top rows (the top clock track, dark in the even
+    // columns) and their bottom rows (solid).
+    uint32_t present = 0;
+    uint32_t tops = 0;
+    uint32_t bottoms = 0;
+    for (int32_t k = 0; k < 4 && top + k < spec.rows; ++k, ++inRegion) {
+      if (inRegion == h) inRegion = 0;
+      const uint32_t bit = 8u >> k;
+      present |= bit;
+      if (inRegion == 0) tops |= bit;
+      if (inRegion == h - 1) bottoms |= bit;
     }
-  }
-  // Each region's top clock track (dark in its even columns, which are the even
-  // columns of the symbol, as the region widths are even) and solid bottom row.
-  for (int32_t top = 0; top < spec.rows; top += h) {
-    uint8_t* topRow = groups + (top >> 2) * cols;
-    const uint8_t topBit = static_cast<uint8_t>(8u >> (top & 3));
-    for (int32_t x = 0; x < cols; x += 2) topRow[x] = static_cast<uint8_t>(topRow[x] | topBit);
-    const int32_t bottom = top + h - 1;
-    uint8_t* bottomRow = groups + (bottom >> 2) * cols;
-    const uint8_t bottomBit = static_cast<uint8_t>(8u >> (bottom & 3));
-    for (int32_t x = 0; x < cols; ++x)
-      bottomRow[x] = static_cast<uint8_t>(bottomRow[x] | bottomBit);
+    const auto solid = static_cast<uint8_t>(present);
+    const auto clock = static_cast<uint8_t>(present & 0x5);
+    const auto even = static_cast<uint8_t>(tops | bottoms);
+    const auto odd = static_cast<uint8_t>(bottoms);
+    for (int32_t x0 = 0; x0 < cols; x0 += w) {
+      row[x0] = solid;
+      for (int32_t x = x0 + 1; x < x0 + w - 1; x += 2) {
+        row[x] = odd;
+        row[x + 1] = even;
+      }
+      row[x0 + w - 1] = clock;
+    }
   }
 }
 

@@ -464,9 +464,8 @@ void BlocksEcc(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCou
   for (int32_t b = 0; b < B; ++b) out[b] = reg[b];
   if (dataCount > 0) RunBlocks<B>(data, stride, dataCount, n, rows, full, out);
   for (int32_t b = 0; b < B; ++b) {
-    for (int32_t i = 0; i < 8 * kMaxWords; ++i) {
+    for (int32_t i = 0; i < n; ++i)
       cells[b][i] = static_cast<uint8_t>(reg[b][i / 8] >> (8 * (i % 8)));
-    }
   }
 }
 
