@@ -241,21 +241,45 @@ def table(results):
             min(cell["sizes"]), max(cell["sizes"]), unit, passed, len(cell["sizes"]),
             detail(cell["zxing"]), detail(cell["dmtx"]),
             detail(cell["differ"]) if dpi == 0 else "n/a"))
-    notes = sorted({(r["host"], r["size"], r["symbol"], r["dpi"]) for r in results
-                    if r["result"] == "n/r"})
+    notes = sorted({(r["host"], r["size"], "px" if r["host"] == "chromium-pdf-px" else "pt",
+                     r["symbol"], r["dpi"]) for r in results if r["result"] == "n/r"})
     if notes:
         lines.append("")
         lines.append("Not run (raster over %d Mpx): %s" % (
-            MAX_PIXELS / 1e6, "; ".join("%s %gpt %s %d dpi" % n for n in notes)))
+            MAX_PIXELS / 1e6, "; ".join("%s %g%s %s %d dpi" % n for n in notes)))
+    return "\n".join(lines)
+
+
+def compact_table(results):
+    """One line per host, resolution and raster: the sizes at which a symbol fails with either
+    decoder (the symbols in brackets when not all three fail)."""
+    cells = {}
+    for r in results:
+        cell = cells.setdefault((r["host"], r["dpi"], r["aa"]), {"sizes": set(), "fails": {}})
+        cell["sizes"].add(r["size"])
+        if r["result"] != "n/r" and not all(r["result"].values()):
+            cell["fails"].setdefault(r["size"], set()).add(r["symbol"])
+    order = {h: i for i, h in enumerate(PDF_HOSTS + PX_HOSTS)}
+    lines = ["| host | dpi | raster | pass | fails at |", "|---|---|---|---|---|"]
+    for key in sorted(cells, key=lambda k: (order.get(k[0], 99), k[1], not k[2])):
+        host, dpi, aa = key
+        cell = cells[key]
+        unit = "px" if dpi == 0 or host == "chromium-pdf-px" else "pt"
+        fails = ", ".join("%g%s" % (size, "" if len(names) == 3 else
+                                    " (%s)" % "/".join(sorted(names)))
+                          for size, names in sorted(cell["fails"].items())) or "-"
+        lines.append("| %s | %s | %s | %d/%d %s | %s |" % (
+            host, dpi or "screen", "aa" if aa else "mono",
+            len(cell["sizes"]) - len(cell["fails"]), len(cell["sizes"]), unit, fails))
     return "\n".join(lines)
 
 
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--ttf", required=True)
-    parser.add_argument("--woff2", required=True)
-    parser.add_argument("--library", required=True, help="libdmfont.so")
+    parser.add_argument("--ttf")
+    parser.add_argument("--woff2")
+    parser.add_argument("--library", help="libdmfont.so")
     parser.add_argument("--hosts", default=",".join(PDF_HOSTS + PX_HOSTS))
     parser.add_argument("--dpi", default=",".join(map(str, DPIS)))
     parser.add_argument("--pt", help="point sizes, comma separated (default 6..24, 28, 36, 48, 72)")
@@ -268,7 +292,17 @@ def main():
     parser.add_argument("--keep", help="save the failing rasters in this directory")
     parser.add_argument("--title", default="")
     parser.add_argument("-v", "--verbose", action="store_true")
+    parser.add_argument("--compact", action="store_true",
+                        help="one column of failing sizes, either decoder")
+    parser.add_argument("--from-json", help="print the table of an earlier --json run")
     ARGS = parser.parse_args()
+    if ARGS.from_json:
+        with open(ARGS.from_json) as f:
+            results = json.load(f)
+        if ARGS.title:
+            print("### " + ARGS.title + "\n")
+        print(compact_table(results) if ARGS.compact else table(results))
+        return 0
     ARGS.hosts = ARGS.hosts.split(",")
     ARGS.dpi = [int(d) for d in ARGS.dpi.split(",")]
     ARGS.pt = [float(s) if "." in s else int(s) for s in ARGS.pt.split(",")] if ARGS.pt else None
@@ -285,7 +319,7 @@ def main():
             json.dump(results, f, indent=0)
     if ARGS.title:
         print("### " + ARGS.title + "\n")
-    print(table(results))
+    print(compact_table(results) if ARGS.compact else table(results))
     print("\n(%d renders, %.0f s, %d jobs)" % (len(results), time.time() - start, ARGS.jobs))
     return 0
 

@@ -188,12 +188,14 @@ def writer_document(grid, pt, spacing="single"):
 
 def calc_document(grid, pt):
     """A flat Calc document: the lines in one cell (one paragraph each, as a cell with line
-    breaks), the font at pt points, no wrapping, top aligned, optimal row height."""
+    breaks), the font at pt points, no wrapping, top aligned, the row one line taller than the
+    lines (Calc's optimal row height cuts the last lines of a 144 x 144 symbol off)."""
     cols, rows = module_extent(grid)
     module = pt / 4
     margin = QUIET_MODULES * module
     column = cols * module + pt
     width = margin + column + QUIET_MODULES * module + pt
+    row = (len(grid) + 1) * pt
     height = (rows + 2 * QUIET_MODULES) * module + 2 * pt
     paragraphs = "".join("<text:p>%s</text:p>" % line for line in grid)
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -205,7 +207,8 @@ def calc_document(grid, pt):
             '<style:style style:name="co1" style:family="table-column">'
             '<style:table-column-properties style:column-width="%.4fpt"/></style:style>'
             '<style:style style:name="ro1" style:family="table-row">'
-            '<style:table-row-properties style:use-optimal-row-height="true"/></style:style>'
+            '<style:table-row-properties style:row-height="%.4fpt" '
+            'style:use-optimal-row-height="false"/></style:style>'
             '<style:style style:name="ta1" style:family="table" style:master-page-name="pg">'
             '<style:table-properties table:display="true"/></style:style>'
             '<style:style style:name="ce1" style:family="table-cell">'
@@ -222,7 +225,7 @@ def calc_document(grid, pt):
             '<table:table-row table:style-name="ro1"><table:table-cell table:style-name="ce1" '
             'office:value-type="string">%s</table:table-cell></table:table-row></table:table>'
             "</office:spreadsheet></office:body></office:document>\n"
-            % (_ODF_NS, FAMILY, column, pt, _page_layout(width, height, margin),
+            % (_ODF_NS, FAMILY, column, row, pt, _page_layout(width, height, margin),
                paragraphs)).encode("utf-8")
 
 
