@@ -186,7 +186,8 @@ constexpr AssemblyPlans kPlans = MakeAssemblyPlans();
 // A compact shape's bits by column: the left column shows bits 1, 3, 6 on its
 // three rows, the middle one bits 2, 4, 7, the right one bits 5 and 8 on the lower
 // two. Entry 4 * c + column holds, for codeword c, the rows of that column that
-// are dark (bit 0 for its top row).
+// are dark (bit 0 for its top row), times two: the place of their entry in the
+// spread below.
 struct ShapeColumns {
   uint8_t rows[256 * 4];
 };
@@ -201,7 +202,7 @@ constexpr ShapeColumns MakeShapeColumns() {
         const int32_t number = kBits[column][k];
         if (number != 0 && ((c >> (8 - number)) & 1) != 0) value |= 1 << k;
       }
-      table.rows[4 * c + column] = static_cast<uint8_t>(value);
+      table.rows[4 * c + column] = static_cast<uint8_t>(2 * value);
     }
   }
   return table;
@@ -294,12 +295,20 @@ void DrawBorders(EncoderState& state) {
     const auto clock = static_cast<uint8_t>(present & 0x5);
     const auto even = static_cast<uint8_t>(tops | bottoms);
     const auto odd = static_cast<uint8_t>(bottoms);
+    // The inside columns alternate even, odd from column 0 on: whole words of that
+    // pattern, the rest of the row group by group, then the regions' edge columns.
+    uint64_t pattern = 0;
+    for (int32_t b = 0; b < 8; ++b) {
+      pattern |= static_cast<uint64_t>(b % 2 == 0 ? even : odd) << (8 * b);
+    }
+    int32_t x = 0;
+    for (; x + 8 <= cols; x += 8) std::memcpy(row + x, &pattern, sizeof pattern);
+    for (; x < cols; x += 2) {
+      row[x] = even;
+      row[x + 1] = odd;
+    }
     for (int32_t x0 = 0; x0 < cols; x0 += w) {
       row[x0] = solid;
-      for (int32_t x = x0 + 1; x < x0 + w - 1; x += 2) {
-        row[x] = odd;
-        row[x + 1] = even;
-      }
       row[x0 + w - 1] = clock;
     }
   }
@@ -337,9 +346,9 @@ void AssembleSymbol(EncoderState& state) {
     uint8_t* left = groups + (place & kGroupMask);
     uint8_t* middle = left + 1 + (place >> 16 & 2);
     uint8_t* right = left + 2 + (place >> 17 & 2);
-    const uint8_t* leftBits = spread + 2 * rows[0];
-    const uint8_t* middleBits = spread + 2 * rows[1];
-    const uint8_t* rightBits = spread + 2 * rows[2];
+    const uint8_t* leftBits = spread + rows[0];
+    const uint8_t* middleBits = spread + rows[1];
+    const uint8_t* rightBits = spread + rows[2];
     left[0] = static_cast<uint8_t>(left[0] | leftBits[0]);
     left[cols] = static_cast<uint8_t>(left[cols] | leftBits[1]);
     middle[0] = static_cast<uint8_t>(middle[0] | middleBits[0]);
