@@ -193,7 +193,11 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   using namespace lookahead;
   LookAheadIndex& index = state.lookAhead;
   const int32_t left = state.messageLength - pos;
-  if (!index.active || left < 5) return LookAhead(state, current, pos);
+  // A short message or the last bytes: the plain race reads no more than the
+  // first test would.
+  if (!index.active || left < 5 || state.messageLength <= kDirectStepsUnindexed) {
+    return LookAhead(state, current, pos);
+  }
   if (index.lastPos == pos && index.lastCurrent == static_cast<int32_t>(current)) {
     return static_cast<Encodation>(index.lastAnswer);
   }
