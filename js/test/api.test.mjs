@@ -129,6 +129,20 @@ describe('errors', () => {
     assert.deepEqual(encode('123456'), before);
   });
 
+  it('lets ready() fail on a bad module and succeed afterwards, from bytes or a compiled module', () => {
+    const url = pathToFileURL(join(packageDir, 'node.js')).href;
+    const wasm = join(packageDir, 'dmfont.wasm');
+    const script = `
+      import { readFileSync } from 'node:fs';
+      const d = await import(${JSON.stringify(url)});
+      await d.ready(new Uint8Array([0, 97, 115, 109])).then(() => console.log('loaded'), (e) => console.log(e.name));
+      await d.ready(new WebAssembly.Module(readFileSync(${JSON.stringify(wasm)})));
+      await d.ready(new Uint8Array([1, 2, 3]));  // instantiated already: the source is not read
+      console.log(d.encode('123456').rows[0]);`;
+    const out = execFileSync(process.execPath, ['--input-type=module', '-e', script], { encoding: 'utf8' });
+    assert.equal(out, 'CompileError\nPHIAMBNHIF\n');
+  });
+
   it('asks for ready() before the synchronous calls, and encodeAsync needs none', () => {
     const url = pathToFileURL(join(packageDir, 'node.js')).href;
     const script = `
