@@ -89,6 +89,35 @@ class Hosts(unittest.TestCase):
                                         os.path.join(self.workdir, label + ".pdf"), unit)
             self.read_pdf(pdf, label, name, [(300, False), (300, True), (600, False)])
 
+    def test_chromium_screenshots_are_the_modules_apart_from_the_reach(self):
+        """Chromium draws unhinted: at 12 and 16 px (3 and 4 px per module) the screenshot is
+        the modules pixel for pixel, except the one partly covered pixel column right of a
+        dark module and row above a line's top modules, which the reach covers by
+        reach x px / 1024; at 9 px it reads."""
+        if not ARGS.chromium:
+            self.skipTest("chromium not found")
+        reach = printing.font_reach(ARGS.ttf)
+        for px, name in ((12, "hello"), (16, "16x48"), (9, "hello")):
+            with self.subTest(px=px, symbol=name):
+                grid = self.grids[name]
+                shot = printing.chromium_screenshot(ARGS.chromium, grid, px, self.woff2)
+                path = printing.save_pgm(shot, os.path.join(self.workdir, "shot.pgm"))
+                read_back(self, shot, path, name, "chromium-shot-%dpx-%s" % (px, name))
+                if px % 4:
+                    continue
+                cover, band = printing.reach_coverage(grid, px // 4, printing.QUIET_MODULES,
+                                                      reach * px / 1024)
+                pixels = shot.load()
+                off = []
+                for y, row in enumerate(cover):
+                    for x, c in enumerate(row):
+                        darkness = 1 - pixels[x, y] / 255
+                        if band[y][x] and abs(darkness - c) >= 0.25:
+                            off.append((x, y, darkness, c))
+                        elif not band[y][x] and pixels[x, y] != (0 if c else 255):
+                            off.append((x, y, darkness, c))
+                self.assertEqual(off[:5], [])
+
     def test_libreoffice_writer_and_calc(self):
         """Writer paragraphs with single and with exact line spacing, and a Calc cell with
         line breaks, exported to PDF by headless LibreOffice seeing the font through a private
