@@ -911,8 +911,15 @@ class SizingTest(unittest.TestCase):
                 self.assertIn(px, answer["font size"])
                 self.assertTrue(answer["module"].split("=")[-1].strip().endswith("mil"))
                 self.assertIn(module, answer["module"])
-                self.assertEqual("note" in answer, dots == 1 and "screen" not in args
-                                 and "css" not in args)
+                screen = "screen" in args or "css" in args
+                self.assertEqual("note" in answer, dots == 1 and not screen)
+                # The nearest whole point size, for hosts that round font sizes.
+                whole = float(pt.split()[0]).is_integer()
+                self.assertEqual("whole points" in answer, not whole and not screen)
+        self.assertEqual(sizing(["300dpi", "--module", "0.5mm"])["whole points"].strip(),
+                         "6 pt = 6.25 dots per module, in hosts that round font sizes")
+        self.assertEqual(sizing(["203dpi", "--module", "0.25mm"])["whole points"].split()[:4],
+                         ["3", "pt", "=", "2.11"])
 
     def test_the_formula_holds_at_every_table_row(self):
         # pt = 4 x dots x 72 / dpi; px = 4 x dots x 96 / dpi; rows up to 1 mm.

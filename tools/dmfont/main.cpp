@@ -452,7 +452,7 @@ int Main(int argc, char** argv) {
   CLI::Option* sizingOption =
       app.add_option("--font-size-for", options.fontSizeFor,
                      "Print the font size at which a module is whole dots of RESOLUTION (e.g. "
-                     "300dpi, or screen for CSS px), for --module or --width; a table without")
+                     "300dpi, or screen for CSS px), for --module or --width (neither: the table)")
           ->type_name("RESOLUTION");
   app.add_option(
          "--width", options.width,

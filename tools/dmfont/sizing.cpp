@@ -130,6 +130,15 @@ std::string DescribeSizing(const Resolution& resolution, const FontSizing& sizin
     out += Line("dots per module", std::to_string(sizing.dotsPerModule));
     out += Line("font size", pt + " = " + px + "; line spacing the same");
     out += Line("module", module);
+    // LibreOffice keeps font sizes to a tenth of a point and Word to a half: there a whole
+    // point size, where the font's reach closes the joins, does better than a rounded one.
+    const double wholePt = std::max(1.0, std::round(sizing.fontPt));
+    if (std::fabs(wholePt - sizing.fontPt) > 1e-6) {
+      out += Line("whole points",
+                  FormatNumber(wholePt, 0) +
+                      " pt = " + FormatNumber(wholePt / 4 / kPointsPerInch * resolution.dpi, 2) +
+                      " dots per module, in hosts that round font sizes");
+    }
   }
   if (symbol != nullptr) {
     const double w = symbol->cols * sizing.moduleMm;
