@@ -7,7 +7,7 @@
 // Each benchmark is named <encoder>/<message>, reports the median time per
 // encode over the repetitions and labels the symbol size it chose. At the end
 // a table gives dmfont's median against the fastest peer's for every message
-// (the target is at most 0.5).
+// (the target is at most 0.25).
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -196,7 +196,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::fprintf(out, "\nMedian time per encode in microseconds (symbol size chosen)\n");
     std::fprintf(out, "%-14s %-20s", "message", kDmfont);
     for (const std::string& peer : kPeers) std::fprintf(out, " %-20s", peer.c_str());
-    std::fprintf(out, " %-13s %s\n", "fastest peer", "dmfont/fastest (target <= 0.5)");
+    std::fprintf(out, " %-13s %s\n", "fastest peer", "dmfont/fastest (target <= 0.25)");
     for (const std::string& message : order_) {
       auto found = table_.find(message);
       if (found == table_.end()) continue;
@@ -217,7 +217,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (fastest && own != row.end()) {
         const double ratio = own->second.microseconds / fastest->microseconds;
         std::fprintf(out, " %-13s %.3f %s\n", fastestName.c_str(), ratio,
-                     ratio <= 0.5 ? "met" : "NOT MET");
+                     ratio <= 0.25 ? "met" : "NOT MET");
       } else {
         std::fprintf(out, " %-13s -\n", fastestName.c_str());
       }

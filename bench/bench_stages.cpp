@@ -68,11 +68,12 @@ double MedianNanoseconds(Work&& work) {
   return batches[7];
 }
 
-// Nanoseconds per cycle: a chain of dependent adds runs at one add per cycle.
+// Nanoseconds per cycle: a chain of dependent adds runs at one add per cycle. The
+// fastest of many short runs, so that a busy machine does not slow the clock down.
 double NanosecondsPerCycle() {
-  constexpr int64_t kAdds = 1 << 24;
+  constexpr int64_t kAdds = 1 << 20;
   double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < 200; ++run) {
     uint64_t x = 0;
     const auto start = Clock::now();
     for (int64_t i = 0; i < kAdds; ++i) {

@@ -3,7 +3,7 @@
 #   scripts/bench.sh [benchmark flags...]
 # Builds Release with DMFONT_BUILD_BENCH=ON in build-bench/ and runs the
 # benchmark; the table at the end gives each median per encode, the symbol
-# sizes chosen and dmfont / fastest peer per message (target: at most 0.5).
+# sizes chosen and dmfont / fastest peer per message (target: at most 0.25).
 # Flags go to Google Benchmark, e.g. --benchmark_filter=lookahead or
 # --benchmark_repetitions=15 or --benchmark_out=bench.json.
 set -euo pipefail

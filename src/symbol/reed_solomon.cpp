@@ -284,9 +284,12 @@ inline void RunRegistersWith(const uint16_t* const (&data)[B], int32_t stride, i
   }
 }
 
+// Each kernel once, out of line: inlined into every caller they would multiply the
+// library's code.
 template <int32_t V, int32_t B, bool Full>
-void RunRegisters(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount,
-                  const uint64_t* rows, uint64_t* const (&out)[B]) {
+__attribute__((noinline)) void RunRegisters(const uint16_t* const (&data)[B], int32_t stride,
+                                            int32_t dataCount, const uint64_t* rows,
+                                            uint64_t* const (&out)[B]) {
   RunRegistersWith<Sse2Shift, V, B, Full>(data, stride, dataCount, rows, out);
 }
 
@@ -296,8 +299,9 @@ template <int32_t V, int32_t B, bool Full>
 #    if DMFONT_RS_SSSE3 == 2
 __attribute__((target("ssse3"), flatten))
 #    endif
-void RunRegistersSsse3(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount,
-                       const uint64_t* rows, uint64_t* const (&out)[B]) {
+__attribute__((noinline)) void
+RunRegistersSsse3(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount,
+                  const uint64_t* rows, uint64_t* const (&out)[B]) {
   RunRegistersWith<Ssse3Shift, V, B, Full>(data, stride, dataCount, rows, out);
 }
 #  endif
@@ -328,41 +332,68 @@ void RunVectors(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCo
 
 constexpr bool kHasFullRows = true;
 
-// `full`: rows are FullRows (only for several blocks of three or more vectors).
+// `full`: rows are FullRows. Several blocks side by side only come with three or
+// more vectors (the sizes of four or more blocks, and 52 x 52, 64 x 64 and the
+// last two blocks of 144 x 144), so only those are compiled side by side, and
+// the full rows only with four blocks: the other kernels would be code that no
+// size runs.
 template <int32_t B>
 void RunBlocks(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount, int32_t n,
                const uint64_t* rows, bool full, uint64_t* const (&out)[B]) {
+  const int32_t vectors = VectorsFor(n);
   if constexpr (B > 1) {
-    if (full) {
-      switch (VectorsFor(n)) {
-        case 3:
-          RunVectors<3, B, true>(data, stride, dataCount, rows, out);
-          return;
-        case 4:
-          RunVectors<4, B, true>(data, stride, dataCount, rows, out);
-          return;
-        default:
-          RunVectors<5, B, true>(data, stride, dataCount, rows, out);
-          return;
+    if (vectors < 3) {
+      for (int32_t b = 0; b < B; ++b) {
+        const uint16_t* one[1] = {data[b]};
+        uint64_t* const oneOut[1] = {out[b]};
+        RunBlocks<1>(one, stride, dataCount, n, rows, false, oneOut);
+      }
+      return;
+    }
+    if constexpr (B == 4) {
+      if (full) {
+        switch (vectors) {
+          case 3:
+            RunVectors<3, B, true>(data, stride, dataCount, rows, out);
+            return;
+          case 4:
+            RunVectors<4, B, true>(data, stride, dataCount, rows, out);
+            return;
+          default:
+            RunVectors<5, B, true>(data, stride, dataCount, rows, out);
+            return;
+        }
       }
     }
-  }
-  switch (VectorsFor(n)) {
-    case 1:
-      RunVectors<1, B, false>(data, stride, dataCount, rows, out);
-      break;
-    case 2:
-      RunVectors<2, B, false>(data, stride, dataCount, rows, out);
-      break;
-    case 3:
-      RunVectors<3, B, false>(data, stride, dataCount, rows, out);
-      break;
-    case 4:
-      RunVectors<4, B, false>(data, stride, dataCount, rows, out);
-      break;
-    default:
-      RunVectors<5, B, false>(data, stride, dataCount, rows, out);
-      break;
+    switch (vectors) {
+      case 3:
+        RunVectors<3, B, false>(data, stride, dataCount, rows, out);
+        return;
+      case 4:
+        RunVectors<4, B, false>(data, stride, dataCount, rows, out);
+        return;
+      default:
+        RunVectors<5, B, false>(data, stride, dataCount, rows, out);
+        return;
+    }
+  } else {
+    switch (vectors) {
+      case 1:
+        RunVectors<1, B, false>(data, stride, dataCount, rows, out);
+        break;
+      case 2:
+        RunVectors<2, B, false>(data, stride, dataCount, rows, out);
+        break;
+      case 3:
+        RunVectors<3, B, false>(data, stride, dataCount, rows, out);
+        break;
+      case 4:
+        RunVectors<4, B, false>(data, stride, dataCount, rows, out);
+        break;
+      default:
+        RunVectors<5, B, false>(data, stride, dataCount, rows, out);
+        break;
+    }
   }
 }
 #else
@@ -456,7 +487,7 @@ template <int32_t B>
 void BlocksEcc(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount, int32_t n,
                bool full, uint8_t (&cells)[B][8 * kMaxWords]) {
   const int32_t generator = GeneratorIndex(n);
-  full = full && kHasFullRows && B > 1 && VectorsFor(n) >= 3;
+  full = full && kHasFullRows && B == 4 && VectorsFor(n) >= 3;
   const uint64_t* rows =
       full ? FullRowsFor(generator) : kProducts.words + kLayout.offset[generator];
   uint64_t reg[B][kMaxWords] = {};
