@@ -70,6 +70,15 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
   }
   sums.Store(index.firstSums);
   index.firstFrom = pos;
+  // With Base256 in force the ASCII and Base256 counts start at 1 and 0 and
+  // stay exact in doubles: at the fifth byte the Base256 rule holds (ASCII >=
+  // Base256 + 1) exactly when the five bytes cost at least 5.00 in ASCII, and
+  // then the ASCII rule, tested first, cannot (it needs Base256 >= ASCII + 1).
+  // So a field of bytes that are no digits is answered by one compare a byte.
+  if (current == Encodation::Base256 && index.firstSums[kAscii] >= 500.0f) {
+    result = Encodation::Base256;
+    return true;
+  }
   const Quad counts = Quad::Load(kCostTable.initialSteps[static_cast<int32_t>(current)]) + sums;
   uint32_t certain;
   const uint32_t rules = RulesAt(Lanes::PairDifferences(counts), Lanes::Fill(kReach), certain);
