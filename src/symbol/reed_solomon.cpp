@@ -12,7 +12,9 @@
 #if defined(__SSE2__) && !defined(DMFONT_SCALAR)
 #  define DMFONT_RS_SSE2 1
 #  include <emmintrin.h>
-#  if defined(__SSSE3__)
+#  if defined(DMFONT_NO_SSSE3)
+#    define DMFONT_RS_SSSE3 0  // the SSE2 byte shifts only (to test them where SSSE3 is there)
+#  elif defined(__SSSE3__)
 #    define DMFONT_RS_SSSE3 1  // always there
 #    include <tmmintrin.h>
 #  elif (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
