@@ -1039,6 +1039,25 @@ class HtmlPrintTest(unittest.TestCase, ModuleGridCheck):
                                 self.assertEqual(decode(aimed(image)), message)
                                 self.assert_solid_edges(image, dots)
 
+    def test_caption_prints_under_the_scaled_symbol(self):
+        args = ["-s", "16x48", "Hello from dmfont"]
+        page = run(["-f", "html", "--dpi", "300", "--module", "0.5mm", "--human-readable"] +
+                   args).stdout
+        with tempfile.TemporaryDirectory() as workdir:
+            image = rasterise_pdf(chromium_pdf(page, workdir, self.profile.name), 300, False,
+                                  corner=(600, 400))
+        # A quarter-inch margin (75 dots), two light modules, then 16 x 48 modules of 6 dots.
+        top = 75 + 2 * 6
+        symbol = image.crop((0, 0, image.width, top + 16 * 6 + 2 * 6))
+        self.assertEqual(decode(aimed(symbol)), b"Hello from dmfont")
+        left, _, right, bottom = dark_box(symbol)
+        self.assertLessEqual(abs(right - left - 48 * 6), 1)
+        caption = dark_box(image.crop((0, top + 16 * 6 + 2 * 6, image.width, image.height)))
+        self.assertIsNotNone(caption)
+        # A line of text of 6 pt or more (its letters over 12 dots high), centred.
+        self.assertGreater(caption[3] - caption[1], 12)
+        self.assertLessEqual(abs((caption[0] + caption[2]) / 2 - (left + right) / 2), 6)
+
     def test_print_rules(self):
         page = run(["-f", "html", "--dpi", "300", "--module", "0.5mm", "123456"]).stdout.decode()
         rule = re.search(r"@media print \{(.*?)\n\}", page, re.S).group(1)
