@@ -58,7 +58,7 @@ void BuildIndex(EncoderState& state) {
     const uint8_t b = msg[x];
     sum = sum + Quad::Load(kCostTable.steps[b]);
     count += kCountSteps.packed[b];
-    lanes = lanes + Lanes::Load(kLaneSteps.lanes[b]);
+    lanes = lanes + Lanes::Load(kLaneTables.steps[b]);
   };
   int32_t x = 0;
   for (; x + 3 < length; x += 4) {

@@ -16,27 +16,39 @@
 namespace dmfont {
 namespace lookahead {
 
-// What one byte adds to each lane (Lanes::PairDifferences of its costs; the
-// lanes are linear in the sums).
-struct LaneSteps {
-  float lanes[256][kLookAheadLanes];
-};
-
-constexpr LaneSteps MakeLaneSteps() {
-  LaneSteps steps{};
-  for (int32_t b = 0; b < 256; ++b) {
-    auto cost = [&](int32_t j) { return kCostTable.hundredths[j][b]; };
-    const int32_t d[6] = {cost(1) - cost(0), cost(2) - cost(0), cost(3) - cost(0),
-                          cost(2) - cost(3), cost(1) - cost(3), cost(1) - cost(2)};
-    for (int32_t j = 0; j < 6; ++j) {
-      steps.lanes[b][j] = static_cast<float>(d[j]);
-      steps.lanes[b][6 + j] = static_cast<float>(-d[j]);
-    }
+// Lanes::PairDifferences of four integers, at compile time.
+constexpr void ConstantLanes(const int32_t (&k)[4], float (&lanes)[kLookAheadLanes]) {
+  const int32_t d[6] = {k[1] - k[0], k[2] - k[0], k[3] - k[0],
+                        k[2] - k[3], k[1] - k[3], k[1] - k[2]};
+  for (int32_t j = 0; j < 6; ++j) {
+    lanes[j] = static_cast<float>(d[j]);
+    lanes[6 + j] = static_cast<float>(-d[j]);
   }
-  return steps;
 }
 
-inline constexpr LaneSteps kLaneSteps = MakeLaneSteps();
+// What one byte adds to each lane (the lanes are linear in the sums), and the
+// lanes of the initial counts by the encodation in force.
+struct LaneTables {
+  float steps[256][kLookAheadLanes];
+  float start[5][kLookAheadLanes];
+};
+
+constexpr LaneTables MakeLaneTables() {
+  LaneTables tables{};
+  for (int32_t b = 0; b < 256; ++b) {
+    const int32_t costs[4] = {kCostTable.hundredths[0][b], kCostTable.hundredths[1][b],
+                              kCostTable.hundredths[2][b], kCostTable.hundredths[3][b]};
+    ConstantLanes(costs, tables.steps[b]);
+  }
+  for (int32_t e = 0; e < 5; ++e) {
+    const int32_t* start = kCostTable.initialHundredths[e];
+    const int32_t counts[4] = {start[0], start[1], start[2], start[3]};
+    ConstantLanes(counts, tables.start[e]);
+  }
+  return tables;
+}
+
+inline constexpr LaneTables kLaneTables = MakeLaneTables();
 
 // Builds the sums, counts and block extremes of the whole message in one pass
 // and clears what earlier races kept.
@@ -49,7 +61,7 @@ inline Lanes DifferencesAt(const LookAheadIndex& index, int32_t x) {
 
 // The lanes of the initial counts, by the encodation in force.
 inline Lanes StartDifferences(Encodation current) {
-  return Lanes::PairDifferences(kCostTable.initialSteps[static_cast<int32_t>(current)]);
+  return Lanes::Load(kLaneTables.start[static_cast<int32_t>(current)]);
 }
 
 inline const float* BlockExtremes(const LookAheadIndex& index, int32_t level, int32_t block) {

@@ -119,12 +119,13 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
     const Lanes tested = TestedExtremes(state, firstTested, end);
     const uint32_t possible = PossibleRules(tested, need);
     uint32_t certain;
-    const uint32_t atEnd = RulesAt(DifferencesAt(index, end), need, certain);
+    const Lanes endLanes = DifferencesAt(index, end);
+    const uint32_t atEnd = RulesAt(endLanes, need, certain);
     const uint32_t first = atEnd & (0u - atEnd);
     if (possible == 0) {
       if (end + 1 > x) x = end + 1;
     } else if ((certain & first) != 0 && (possible & ~first) == 0) {
-      KeepBox(index, current, pos, tested, offset, RuleAnswer(first));
+      KeepBox(index, current, pos, tested, offset, endLanes, RuleAnswer(first));
       return Remember(index, current, pos, RuleAnswer(first));
     }
   }

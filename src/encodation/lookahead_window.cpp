@@ -31,7 +31,7 @@ Lanes TestedExtremes(EncoderState& state, int32_t first, int32_t end) {
     Lanes highs = lanes;
     highs.Store(index.headExtremes[runLast - runFirst]);
     for (int32_t x = runLast - 1; x >= runFirst; --x) {
-      lanes = lanes - Lanes::Load(kLaneSteps.lanes[msg[x]]);
+      lanes = lanes - Lanes::Load(kLaneTables.steps[msg[x]]);
       highs = Max(highs, lanes);
       highs.Store(index.headExtremes[x - runFirst]);
     }
@@ -58,7 +58,7 @@ Lanes TestedExtremes(EncoderState& state, int32_t first, int32_t end) {
 // its mirror lane (j + 6 or j - 6), which holds the same difference negated: the
 // box is a lower bound on all twelve lanes.
 void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const Lanes& testedLanes,
-             const Lanes& offsetLanes, Encodation answer) {
+             const Lanes& offsetLanes, const Lanes& endLanes, Encodation answer) {
   const Lanes start = StartDifferences(current);
   const Lanes reach = Lanes::Fill(kReach);
   // Per lane: how far the race stayed below 100 over the window; the bound that
@@ -66,10 +66,10 @@ void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const Lanes
   // the mirror lane); and the lane at the end itself.
   float room[kLookAheadLanes], excluded[kLookAheadLanes], certain[kLookAheadLanes];
   float atEnd[kLookAheadLanes];
-  const Lanes end = offsetLanes + DifferencesAt(index, index.windowEnd);
+  const Lanes end = offsetLanes + endLanes;
   (reach - (offsetLanes + testedLanes)).Store(room);
   (start + testedLanes - reach).Store(excluded);
-  (reach - start - DifferencesAt(index, index.windowEnd)).Store(certain);
+  (reach - start - endLanes).Store(certain);
   end.Store(atEnd);
   float* low = index.boxLow;
   Lanes::Fill(-kInfinity).Store(low);

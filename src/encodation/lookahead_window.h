@@ -30,10 +30,10 @@ Lanes TestedExtremes(EncoderState& state, int32_t first, int32_t end);
 
 // After a race from pos took `answer` from the window: keeps the box of start
 // lanes inside which a later race gives the same answer. `tested` are the lane
-// maxima the race saw and `offset` its offsets (initial lanes minus the lanes at
-// pos).
+// maxima the race saw, `offset` its offsets (initial lanes minus the lanes at
+// pos) and `atEnd` the lanes at windowEnd.
 void KeepBox(LookAheadIndex& index, Encodation current, int32_t pos, const Lanes& tested,
-             const Lanes& offset, Encodation answer);
+             const Lanes& offset, const Lanes& atEnd, Encodation answer);
 
 // Whether the start lanes of a race from pos lie strictly inside the box.
 inline bool InsideBox(const LookAheadIndex& index, const Lanes& atPos) {

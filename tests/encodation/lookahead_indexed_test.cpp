@@ -9,6 +9,7 @@
 #include <string>
 
 #include "encodation/lookahead.h"
+#include "encodation/lookahead_index.h"
 #include "test_state.h"
 
 namespace dmfont {
@@ -142,6 +143,24 @@ TEST(LookAheadIndexed, AnswersDoNotDependOnTheOrderOfTheQuestions) {
       }
     }
     if (HasFailure()) return;
+  }
+}
+
+// The lane differences of the vector code (SSE2, or the scalar loop in the
+// scalar build) against those the index's tables are made of.
+TEST(LookAheadIndexed, LaneDifferencesMatchTheTables) {
+  const int32_t cases[][4] = {{0, 0, 0, 0},
+                              {1, 10, 100, 1000},
+                              {531734, 0, 66, 399800},
+                              {-7, 12345, -1, 2},
+                              {200, 133, 66, 100}};
+  for (const auto& k : cases) {
+    const float values[4] = {static_cast<float>(k[0]), static_cast<float>(k[1]),
+                             static_cast<float>(k[2]), static_cast<float>(k[3])};
+    float vector[kLookAheadLanes], table[kLookAheadLanes];
+    Lanes::PairDifferences(values).Store(vector);
+    lookahead::ConstantLanes(k, table);
+    for (int32_t j = 0; j < kLookAheadLanes; ++j) EXPECT_EQ(vector[j], table[j]) << "lane " << j;
   }
 }
 
