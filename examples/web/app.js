@@ -14,6 +14,8 @@ function show() {
       utf8: $('utf8').checked,
       tilde: $('tilde').checked,
       moduleSize: Number($('module').value),
+      // A module of whole printer dots, the nearest to its size on screen.
+      print: $('printer').value ? { dpi: Number($('printer').value) } : undefined,
       styles: false, // the page links dmfont.css
     });
     status.className = '';

@@ -381,6 +381,8 @@ export const _PRINT_RULES =
   `font-kerning: none; font-variant-ligatures: none; font-feature-settings: normal; font-synthesis: none; ` +
   `text-transform: none; text-indent: 0; color: #000; }\n` +
   `@media print { .dmfont-symbol { background: #fff !important; } ` +
+  `.dmfont-symbol[data-print-dots-per-module] { transform: scale(var(--dmfont-print-scale)); ` +
+  `transform-origin: 0 0; } ` +
   `.dmfont-grid { color: #000 !important; } }`;
 
 function ensureStyles(document, fontUrl) {
@@ -416,6 +418,17 @@ export function _render(fontUrl, element, what, options = {}) {
   grid.style.lineHeight = `${fontSize}px`;
   grid.style.width = `${symbol.width * moduleSize}px`;
   grid.style.height = `${symbol.rows.length * fontSize}px`;
+  if (options.print) {
+    // Printed at a printer's resolution: the module made a whole number of dots by scaling the
+    // painted symbol (the layout stays in whole px).
+    const dpi = options.print.dpi;
+    if (!(dpi > 0)) throw new DmfontError('BAD_OPTION', 'print.dpi must be a resolution above 0');
+    const moduleMm = options.print.moduleMm ?? (moduleSize * 25.4) / 96;
+    if (!(moduleMm > 0)) throw new DmfontError('BAD_OPTION', 'print.moduleMm must be above 0');
+    const dots = Math.max(1, Math.round((moduleMm / 25.4) * dpi));
+    box.style.setProperty('--dmfont-print-scale', String((dots * 96) / dpi / moduleSize));
+    box.dataset.printDotsPerModule = String(dots);
+  }
   grid.setAttribute('role', 'img');
   grid.setAttribute('aria-label', options.label ?? 'Data Matrix symbol');
   grid.textContent = toText(symbol);

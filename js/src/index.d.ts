@@ -106,6 +106,11 @@ export interface RenderOptions extends EncodeOptions {
   fontUrl?: string;
   /** The accessible name of the symbol ('Data Matrix symbol'). */
   label?: string;
+  /**
+   * Print at a printer's resolution: the printed symbol is scaled so that a module is a whole
+   * number of dots, the nearest to moduleMm (default: the screen module size).
+   */
+  print?: { dpi: number; moduleMm?: number };
 }
 /** Shows a symbol (or a message, encoded with the options) in `element`, in the font. */
 export function render(element: Element, what: DmfontSymbol | string | Uint8Array, options?: RenderOptions): DmfontSymbol;

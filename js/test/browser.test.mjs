@@ -47,6 +47,7 @@ const CASES = [
   { name: 'small', message: 'Hello from dmfont', size: 'auto', module: 4, dims: '18 x 18' },
   { name: 'rectangular', message: 'Batch 42', size: '16x48', module: 4, dims: '48 x 16' },
   { name: '144x144', message: caps, size: '144x144', module: 3, dims: '144 x 144' },
+  { name: 'rectangular at 203 dpi', message: 'Batch 42', size: '16x48', module: 4, dims: '48 x 16', dpi: 203 },
   { name: 'UTF-8', message: 'Gr\u00fc\u00dfe aus K\u00f6ln, \u6771\u4eac ~1 \u20ac', size: 'auto', module: 4, utf8: true },
 ];
 
@@ -85,6 +86,7 @@ describe('the example page in Chromium', () => {
       await page.select('#size', c.size);
       await page.$eval('#module', (el, value) => { el.value = String(value); }, c.module);
       await page.$eval('#utf8', (el, value) => { el.checked = value; }, Boolean(c.utf8));
+      await page.select('#printer', c.dpi ? String(c.dpi) : '');
       const count = await page.$eval('body', (el) => el.dataset.encoded);
       await page.click('button[type=submit]');
       await page.waitForFunction((n) => document.body.dataset.encoded !== n, {}, count);
@@ -127,8 +129,9 @@ describe('the example page in Chromium', () => {
       writeFileSync(pdf, await page.pdf({ format: 'A4', printBackground: true, margin: pageMargin }));
       assert.match(execFileSync('pdffonts', [pdf], { encoding: 'utf8' }), /dmfont/, 'the PDF draws the symbol in the font');
       const raster = `${base}-pdf`;
-      // As a printer does: 300 dpi, no anti-aliasing.
-      execFileSync('pdftoppm', ['-r', '300', '-gray', '-aa', 'no', '-aaVector', 'no', '-png', '-singlefile', pdf, raster]);
+      // As a printer does: 300 dpi (or the one asked for), no anti-aliasing.
+      const dpi = String(c.dpi ?? 300);
+      execFileSync('pdftoppm', ['-r', dpi, '-gray', '-aa', 'no', '-aaVector', 'no', '-png', '-singlefile', pdf, raster]);
       images.push({ c, shot, raster: `${raster}.png`, grid: { x: grid.x - box.x + margin, y: grid.y - box.y + margin }, cells });
     });
   }
@@ -152,6 +155,18 @@ describe('the example page in Chromium', () => {
       }
       assert.deepEqual(got, want, c.name);
     }
+  });
+
+  it('prints a module as whole printer dots when render() is given the resolution', () => {
+    const { c, raster } = images.find((image) => image.c.dpi);
+    // 4 px (1.06 mm) at 203 dpi: 8 dots a module, so the 48 modules are 384 dots wide.
+    const script = [
+      'import sys; from PIL import Image',
+      'box = Image.open(sys.argv[1]).convert("L").point(lambda v: 255 if v < 128 else 0).getbbox()',
+      'print(box[2] - box[0], box[3] - box[1])',
+    ].join('\n');
+    const [width, height] = execFileSync(python, ['-c', script, raster], { encoding: 'utf8' }).trim().split(' ').map(Number);
+    assert.ok(Math.abs(width - 48 * 8) <= 1 && Math.abs(height - 16 * 8) <= 1, `${c.name}: ${width} x ${height} dots`);
   });
 
   it('zxing-cpp reads every screenshot and every printed page back to the message', () => {
