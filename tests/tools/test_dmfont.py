@@ -967,6 +967,8 @@ class SizingTest(unittest.TestCase):
         (["-f", "pdf", "--dpi", "many", "x"], b"bad --dpi 'many'"),
         (["-f", "pdf", "--module", "0", "x"], b"bad --module '0'"),
         (["-f", "png", "--module", "0.5mm", "x"], b"--module with -f png needs --dpi"),
+        (["-f", "png", "--dpi", "1200", "--module", "3mm", "x"], b"142 pixels per module"),
+        (["-f", "pdf", "--module", "30mm", "x"], b"--module of more than an inch"),
         (["-f", "png", "--dpi", "300", "--module", "0.5mm", "--scale", "3", "x"],
          b"--module and --scale exclude each other"),
     ]

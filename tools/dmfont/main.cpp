@@ -341,11 +341,16 @@ void ApplyPhysicalSize(Options* options, bool scaleGiven) {
     const std::optional<double> module = ParseLengthMm(options->module);
     if (!module)
       throw UsageError("bad --module '" + options->module + "'; use e.g. 0.5mm or 20mil");
+    if (*module > kMmPerInch) throw UsageError("--module of more than an inch");
     render.moduleMm = *module;
     if (format == Format::kPng) {
       if (render.dpi == 0) throw UsageError("--module with -f png needs --dpi");
       if (scaleGiven) throw UsageError("--module and --scale exclude each other");
       render.scale = SizingForModule(render.dpi, *module).dotsPerModule;
+      if (render.scale > 100) {
+        throw UsageError("--module " + options->module + " at --dpi " + options->dpi + " is " +
+                         std::to_string(render.scale) + " pixels per module; at most 100");
+      }
     }
     if (format == Format::kHtml && render.dpi == 0) {
       // On screen: the nearest whole number of CSS px.
