@@ -25,7 +25,7 @@ PX_SIZES = list(range(8, 41))
 DPIS = [203, 300, 600]
 QUICK_PT = [6, 7, 8, 9, 10, 12, 13, 16, 24]
 QUICK_PX = [8, 9, 10, 11, 12, 13, 14, 16, 17, 18]
-PDF_HOSTS = ["chromium-pdf", "chromium-pdf-px", "writer", "writer-exact", "calc"]
+PDF_HOSTS = ["chromium-pdf", "chromium-pdf-px", "writer", "writer-exact", "calc", "tool-pdf"]
 PX_HOSTS = ["chromium-shot", "freetype"]
 MAX_PIXELS = 100e6  # rasters larger than this are not run (a 144 x 144 symbol at 36 pt, 600 dpi)
 
@@ -130,6 +130,12 @@ def chromium_pdf_task(host, size, name, workdir):
     return pdf_task(host, size, name, pdf, workdir)
 
 
+def tool_pdf_task(size, name, workdir):
+    pdf = os.path.join(workdir, "tool-pdf-%g-%s.pdf" % (size, name))
+    printing.tool_pdf(ARGS.cli, name, size, pdf)
+    return pdf_task("tool-pdf", size, name, pdf, workdir)
+
+
 def soffice_task(host, jobs, workdir):
     """One soffice run for a chunk of (pt, name) documents of a host, then their rasters."""
     chunk_dir = tempfile.mkdtemp(dir=workdir)
@@ -179,6 +185,9 @@ def run(workdir):
         for host in ARGS.hosts:
             if host == "chromium-pdf":
                 futures += [pool.submit(chromium_pdf_task, host, pt, n, workdir)
+                            for pt in pt_sizes for n in names]
+            elif host == "tool-pdf":
+                futures += [pool.submit(tool_pdf_task, pt, n, workdir)
                             for pt in pt_sizes for n in names]
             elif host == "chromium-pdf-px":
                 futures += [pool.submit(chromium_pdf_task, host, px, n, workdir)
@@ -288,6 +297,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--soffice", default=shutil.which("soffice") or "soffice")
+    parser.add_argument("--cli", help="the dmfont tool, for the tool-pdf host")
     parser.add_argument("--json", help="write every result to this file")
     parser.add_argument("--keep", help="save the failing rasters in this directory")
     parser.add_argument("--title", default="")
@@ -304,6 +314,8 @@ def main():
         print(compact_table(results) if ARGS.compact else table(results))
         return 0
     ARGS.hosts = ARGS.hosts.split(",")
+    if not ARGS.cli:
+        ARGS.hosts = [h for h in ARGS.hosts if h != "tool-pdf"]
     ARGS.dpi = [int(d) for d in ARGS.dpi.split(",")]
     ARGS.pt = [float(s) if "." in s else int(s) for s in ARGS.pt.split(",")] if ARGS.pt else None
     ARGS.px = [int(s) for s in ARGS.px.split(",")] if ARGS.px else None

@@ -123,6 +123,23 @@ def chromium_screenshot(chromium, grid, px, woff2):
 
 
 # ----------------------------------------------------------------------------------------------
+# The tool's pdf output
+
+SIZE_OPTIONS = {"hello": "auto", "16x48": "16x48", "144x144": "144x144"}
+
+
+def tool_pdf(cli, name, pt, out_pdf):
+    """The dmfont tool's vector PDF of a symbol, drawn in the embedded font with a module of
+    pt / 4 points (the same symbol as the font at pt points) and the matrix's quiet zone."""
+    message = SYMBOLS[name][0]
+    subprocess.run([cli, "-f", "pdf", "--module", "%gpt" % (pt / 4), "--quiet-zone",
+                    str(QUIET_MODULES), "-s", SIZE_OPTIONS[name], "-o", out_pdf, "--", message],
+                   check=True, stdout=subprocess.DEVNULL, timeout=120,
+                   env=environment_without_preload())
+    return out_pdf
+
+
+# ----------------------------------------------------------------------------------------------
 # LibreOffice
 
 
