@@ -739,14 +739,28 @@ class PdfTest(unittest.TestCase, ModuleGridCheck):
         self.assertEqual(result.returncode, 0, result.stderr)
         return path, grid_of(args, stdin), message
 
-    def test_default_module_decodes_at_300_and_600_dpi(self):
-        # 20 mil is 6 dots at 300 dpi and 12 at 600: the raster is exact.
+    def test_default_module_reads_at_203_300_and_600_dpi(self):
+        # 0.5 mm is not whole dots anywhere (3.996 at 203 dpi, 5.906 at 300, 11.81 at 600):
+        # the font's reach closes the joins.
+        module_pt = 0.5 / MM_PER_INCH * 72
         with tempfile.TemporaryDirectory() as tmp:
             for name, _, _ in PRINT_CASES:
                 path, grid, message = self.make_pdf(tmp, name, [])
                 width, height = pdf_pages(path)[0]
-                self.assertAlmostEqual(width, (len(grid[0]) + 4) * 1.44, places=2)
-                self.assertAlmostEqual(height, (symbol_height(grid) + 4) * 1.44, places=2)
+                self.assertAlmostEqual(width, (len(grid[0]) + 4) * module_pt, places=2)
+                self.assertAlmostEqual(height, (symbol_height(grid) + 4) * module_pt, places=2)
+                for dpi in [203, 300, 600]:
+                    for antialias in [True, False]:
+                        with self.subTest(symbol=name, dpi=dpi, antialias=antialias):
+                            image = rasterise_pdf(path, dpi, antialias)
+                            self.assertEqual(decode(aimed(image)), message)
+                            self.assert_solid_edges(image, round(0.5 * dpi / MM_PER_INCH))
+
+    def test_20_mil_is_exact_at_300_and_600_dpi(self):
+        # 20 mil is 6 dots at 300 dpi and 12 at 600: the raster is the module grid.
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, _, _ in PRINT_CASES:
+                path, grid, message = self.make_pdf(tmp, name, ["--module", "20mil"])
                 for dpi in [300, 600]:
                     for antialias in [True, False]:
                         with self.subTest(symbol=name, dpi=dpi, antialias=antialias):

@@ -446,11 +446,11 @@ int Main(int argc, char** argv) {
   app.add_flag("--batch", options.batch, "One message per input line")
       ->excludes(messageOption)
       ->excludes(keepOption);
-  CLI::Option* moduleOption = app.add_option("--module", options.module,
-                                             "Module size, e.g. 0.5mm or 20mil (pdf: default 20mil "
-                                             "= 0.508mm; png with --dpi; html; "
-                                             "--font-size-for)")
-                                  ->type_name("LENGTH");
+  CLI::Option* moduleOption =
+      app.add_option("--module", options.module,
+                     "Module size, e.g. 0.5mm or 20mil (pdf: default 0.5mm; "
+                     "png with --dpi; html; --font-size-for)")
+          ->type_name("LENGTH");
   app.add_option("--dpi", options.dpi,
                  "Printer resolution: png records it, pdf and html make a module whole dots")
       ->type_name("DPI");

@@ -27,8 +27,9 @@ bool IsBinary(Format format) {
 }
 
 double PhysicalModuleMm(const RenderOptions& options) {
-  // 20 mil, a common module size: a whole number of dots at 300, 600 and 1200 dpi.
-  constexpr double kDefaultModuleMm = 0.508;
+  // Just under 4, 6 and 12 dots at 203, 300 and 600 dpi, where the font's reach covers the
+  // joins (20 mil, just over 4 dots at 203 dpi, opens seams there in a printer's raster).
+  constexpr double kDefaultModuleMm = 0.5;
   const double mm = options.moduleMm > 0 ? options.moduleMm : kDefaultModuleMm;
   return options.dpi > 0 ? SizingForModule(options.dpi, mm).moduleMm : mm;
 }

@@ -27,8 +27,8 @@ bool IsFileFormat(Format format);
 // The complete output for one symbol, text formats ending in a newline.
 std::string Render(const Symbol& symbol, Format format, const RenderOptions& options);
 
-// The module size that pdf output draws: moduleMm or 20 mil (0.508 mm), made a whole number of
-// dots when a dpi is given.
+// The module size that pdf output draws: moduleMm or 0.5 mm, made a whole number of dots when a
+// dpi is given.
 double PhysicalModuleMm(const RenderOptions& options);
 
 // Separate because it needs libpng.
