@@ -7,13 +7,13 @@
 // The layout depends only on the symbol size, so it is worked out at compile time
 // for the 30 sizes, in a compact form. Most codewords lie in the "utah" shape well
 // inside the mapping matrix: three columns of three, three and two bits. Such a
-// codeword is kept as its reference position alone; each of its three columns of
-// bits is one lookup (the codeword's bits spread over two groups of four rows)
-// ORed into the two groups at once. The rows of a shape may be split by the two
-// border rows between regions, and its columns by the two border columns: the
-// lookups and the column steps come in three variants for that. The codewords
-// that wrap around the matrix edge or fill a corner shape keep their eight
-// modules explicitly.
+// codeword is kept as one word, its placement: the group of its shape's top left
+// module and how its rows and columns lie. Each of its three columns of bits is
+// one lookup (the codeword's bits spread over two groups of four rows) ORed into
+// the two groups. The rows of a shape may be split by the two border rows between
+// regions, and its columns by the two border columns: the lookups and the column
+// steps come in three variants for that. The codewords that wrap around the
+// matrix edge or fill a corner shape keep their eight modules explicitly.
 //
 // Invariants: no heap, no recursion; only the groups of the symbol are written
 // (and, with empty bits, the row of groups below it), and the rows below the
@@ -86,7 +86,7 @@ constexpr int32_t Variant(int32_t second, int32_t third) {
   return third == 2 ? 0 : (second == 1 ? 1 : 2);
 }
 
-constexpr uint16_t kWrappedMark = 0xFFFF;
+constexpr uint32_t kWrappedMark = 0xFFFFFFFF;
 
 // A compact shape's placement: its left column's first group (13 bits), the
 // lookup of its bits (4 bits), and the two steps to its middle and right columns.
@@ -107,52 +107,43 @@ struct WrappedCodeword {
 };
 
 struct AssemblyPlans {
-  int32_t first[kSymbolSizeCount];         // the size's first entry of `reference`
+  int32_t first[kSymbolSizeCount];         // the size's first entry of `place`
   int32_t firstWrapped[kSymbolSizeCount];  // ... of `wrapped`
-  int32_t firstRow[kSymbolSizeCount];      // ... of `rowLine`
-  int32_t firstCol[kSymbolSizeCount];      // ... of `colLine`
   int32_t fixedCount[kSymbolSizeCount];    // dark modules of the fixed corner: 0 or 2
   uint16_t fixed[kSymbolSizeCount][2];
-  // Per codeword in stream order: mapping row | column << 8 of a compact shape's
-  // reference, or kWrappedMark for the next wrapped codeword.
-  uint16_t reference[TotalPlaced()];
+  // Per codeword in stream order: the placement of a compact shape, or
+  // kWrappedMark for the next wrapped codeword.
+  uint32_t place[TotalPlaced()];
   WrappedCodeword wrapped[CountWrapped()];
-  // The two halves of a compact shape's placement, which add up to it: for a
-  // reference in mapping row r, the first group of the shape's top row's row of
-  // groups | the lookup (row variant * 4 + the top row's place in its group) << 13;
-  // for a reference in column q, the module column of the shape's left column |
-  // kWideMiddle and kWideRight for the border columns in it.
-  uint32_t rowLine[TotalOf(&SymbolSpec::mapRows)];
-  uint32_t colLine[TotalOf(&SymbolSpec::mapCols)];
 };
 
 constexpr AssemblyPlans MakeAssemblyPlans() {
   AssemblyPlans plans{};
   int32_t next = 0;
   int32_t nextWrapped = 0;
-  int32_t nextRow = 0;
-  int32_t nextCol = 0;
   for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
     const SymbolSpec& spec = SymbolSizeTable[s];
     plans.first[s] = next;
     plans.firstWrapped[s] = nextWrapped;
-    plans.firstRow[s] = nextRow;
-    plans.firstCol[s] = nextCol;
+    // The two halves of a compact shape's placement, which add up to it: for a
+    // reference in mapping row r, the first group of the shape's top row's row of
+    // groups | the lookup (row variant * 4 + the top row's place in its group) <<
+    // 13; for a reference in column q, the module column of the shape's left
+    // column | kWideMiddle and kWideRight for the border columns in it.
+    uint32_t rowLine[kMaxMapSide] = {};
+    uint32_t colLine[kMaxMapSide] = {};
     for (int32_t r = 2; r < spec.mapRows; ++r) {
       const int32_t top = ModuleRow(spec, r - 2);
       const int32_t variant = Variant(ModuleRow(spec, r - 1) - top, ModuleRow(spec, r) - top);
-      plans.rowLine[nextRow + r] = static_cast<uint32_t>((top >> 2) * spec.cols) |
-                                   static_cast<uint32_t>(variant * 4 + (top & 3)) << kLookupShift;
+      rowLine[r] = static_cast<uint32_t>((top >> 2) * spec.cols) |
+                   static_cast<uint32_t>(variant * 4 + (top & 3)) << kLookupShift;
     }
     for (int32_t q = 2; q < spec.mapCols; ++q) {
       const int32_t left = ModuleCol(spec, q - 2);
       const int32_t variant = Variant(ModuleCol(spec, q - 1) - left, ModuleCol(spec, q) - left);
-      plans.colLine[nextCol + q] = static_cast<uint32_t>(left) |
-                                   (kSecondStep[variant] == 3 ? kWideMiddle : 0) |
-                                   (kThirdStep[variant] == 4 ? kWideRight : 0);
+      colLine[q] = static_cast<uint32_t>(left) | (kSecondStep[variant] == 3 ? kWideMiddle : 0) |
+                   (kThirdStep[variant] == 4 ? kWideRight : 0);
     }
-    nextRow += spec.mapRows;
-    nextCol += spec.mapCols;
     ForEachShape(spec, [&](const int16_t* mapping, const placement::PlacedShape* shapes) {
       // Where each bit went, for the wrapped codewords.
       uint16_t bitModule[kPlacedLimit * 8] = {};
@@ -169,10 +160,10 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
       }
       for (int32_t i = 0; i < PlacedCount(spec); ++i) {
         if (Compact(shapes[i])) {
-          plans.reference[next++] = static_cast<uint16_t>(shapes[i].row | shapes[i].col << 8);
+          plans.place[next++] = rowLine[shapes[i].row] + colLine[shapes[i].col];
           continue;
         }
-        plans.reference[next++] = kWrappedMark;
+        plans.place[next++] = kWrappedMark;
         for (int32_t k = 0; k < 8; ++k) plans.wrapped[nextWrapped].module[k] = bitModule[i * 8 + k];
         ++nextWrapped;
       }
@@ -323,15 +314,13 @@ void AssembleSymbol(EncoderState& state) {
 
   uint8_t* groups = state.moduleGroups;
   const int32_t cols = spec.cols;
-  const uint16_t* reference = kPlans.reference + kPlans.first[s];
+  const uint32_t* places = kPlans.place + kPlans.first[s];
   const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[s];
-  const uint32_t* rowLine = kPlans.rowLine + kPlans.firstRow[s];
-  const uint32_t* colLine = kPlans.colLine + kPlans.firstCol[s];
   const int32_t placed = PlacedCount(spec);
   for (int32_t i = 0; i < placed; ++i) {
     const uint32_t codeword = state.codewords[i] & 0xFF;
-    const uint32_t ref = reference[i];
-    if (ref == kWrappedMark) {
+    const uint32_t place = places[i];
+    if (place == kWrappedMark) {
       for (int32_t k = 0; k < 8; ++k) {
         const uint32_t module = wrapped->module[k];
         groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] |
@@ -340,7 +329,6 @@ void AssembleSymbol(EncoderState& state) {
       ++wrapped;
       continue;
     }
-    const uint32_t place = rowLine[ref & 0xFF] + colLine[ref >> 8];
     const uint8_t* spread = kGroupSpread.bits + (place >> kLookupShift & 15) * 16;
     const uint8_t* rows = kShapeColumns.rows + 4 * codeword;
     uint8_t* left = groups + (place & kGroupMask);

@@ -188,28 +188,34 @@ constexpr ProductLayout MakeLayout() {
 }
 constexpr ProductLayout kLayout = MakeLayout();
 
+// Built at first use, generator by generator, into static storage (zero at load):
+// 32 rows of products each, a few hundred to two thousand field products, once.
+// Kept out of the library file, which stays small (also for the WebAssembly build).
 struct ProductTable {
   alignas(16) uint64_t words[kLayout.offset[kGeneratorCount]];
+  uint8_t built[kGeneratorCount];
 };
+ProductTable products;
 
 // Byte i of a row is bits 8*(i%8).. of word i/8 (little-endian lanes), so the
 // shift register's move by one cell is a right shift by 8 bits.
-constexpr ProductTable MakeProducts() {
-  ProductTable table{};
-  for (int32_t g = 0; g < kGeneratorCount; ++g) {
+const uint64_t* SplitRows(int32_t g) {
+  uint64_t* rows = products.words + kLayout.offset[g];
+  if (!products.built[g]) {
     const int32_t n = kGenerators[g].eccCount;
     const int32_t stride = 2 * VectorsFor(n);
     for (int32_t row = 0; row < kRowsPerGenerator; ++row) {
       const int32_t f = row < 16 ? row : (row - 16) << 4;
+      for (int32_t w = 0; w < stride; ++w) rows[row * stride + w] = 0;
       for (int32_t i = 0; i < n; ++i) {
         const uint64_t product = ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF);
-        table.words[kLayout.offset[g] + row * stride + i / 8] |= product << (8 * (i % 8));
+        rows[row * stride + i / 8] |= product << (8 * (i % 8));
       }
     }
+    products.built[g] = 1;
   }
-  return table;
+  return rows;
 }
-constexpr ProductTable kProducts = MakeProducts();
 
 #if DMFONT_RS_SSE2
 // The shift register over V 16-byte vectors, kept in registers: per data
@@ -471,7 +477,7 @@ FullRows fullRows;
 const uint64_t* FullRowsFor(int32_t generator) {
   if (fullRows.generatorPlusOne != generator + 1) {
     const int32_t stride = 2 * VectorsFor(kGenerators[generator].eccCount);
-    const uint64_t* split = kProducts.words + kLayout.offset[generator];
+    const uint64_t* split = SplitRows(generator);
     for (int32_t f = 0; f < 256; ++f) {
       const uint64_t* low = split + (f & 15) * stride;
       const uint64_t* high = split + (16 + (f >> 4)) * stride;
@@ -490,8 +496,7 @@ void BlocksEcc(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCou
                bool full, uint8_t (&cells)[B][8 * kMaxWords]) {
   const int32_t generator = GeneratorIndex(n);
   full = full && kHasFullRows && B == 4 && VectorsFor(n) >= 3;
-  const uint64_t* rows =
-      full ? FullRowsFor(generator) : kProducts.words + kLayout.offset[generator];
+  const uint64_t* rows = full ? FullRowsFor(generator) : SplitRows(generator);
   uint64_t reg[B][kMaxWords] = {};
   uint64_t* out[B];
   for (int32_t b = 0; b < B; ++b) out[b] = reg[b];
