@@ -11,6 +11,7 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -40,15 +41,27 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
   return CAIRO_STATUS_SUCCESS;
 }
 
-// One FreeType library for the process: cairo may keep font faces cached until exit.
+FT_Library freeTypeLibrary = nullptr;
+
+// One FreeType library for the process: cairo keeps font faces cached until exit.
 FT_Library FreeType() {
-  static FT_Library library = [] {
-    FT_Library created = nullptr;
-    if (FT_Init_FreeType(&created) != 0) throw std::runtime_error("FreeType did not start");
-    return created;
-  }();
-  return library;
+  if (freeTypeLibrary == nullptr && FT_Init_FreeType(&freeTypeLibrary) != 0) {
+    freeTypeLibrary = nullptr;
+    throw std::runtime_error("FreeType did not start");
+  }
+  return freeTypeLibrary;
 }
+
+// At exit, cairo's font caches (this file's face, and the sans-serif face that the captions of
+// every format get through fontconfig) are emptied and fontconfig and FreeType closed, so
+// that a leak checker sees nothing left over.
+struct FontCachesAtExit {
+  ~FontCachesAtExit() {
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (freeTypeLibrary != nullptr) FT_Done_FreeType(freeTypeLibrary);
+  }
+} fontCachesAtExit;
 
 const cairo_user_data_key_t kFtFaceKey{};
 
