@@ -965,6 +965,14 @@ class SizingTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("144x144", result.stdout.decode())
         self.assertIn("dots per module:  9", result.stdout.decode())
+        # GS1 input is converted first: the element strings, not their brackets, are encoded.
+        gs1 = "(01)09501101530003(17)250101(10)ABC123"
+        symbol = sizing(["300dpi", "--module", "0.5mm", "--gs1", gs1])["symbol"].split(",")[0]
+        grid = grid_of(["--gs1", gs1])
+        self.assertEqual(symbol.strip(), f"{symbol_height(grid)}x{len(grid[0])}")
+        self.assertNotEqual(grid, grid_of([gs1]))
+        result = run(["--font-size-for", "300dpi", "--module", "0.5mm", "--gs1", "(01)123"])
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
 
     USAGE = [
         (["--font-size-for", "300dpx", "--module", "0.5mm"], b"unknown resolution '300dpx'"),

@@ -292,6 +292,9 @@ int RunSizing(const Options& options) {
       if (!options.keepNewline) DropLineEnd(&message);
     }
     if (message.find('\0') != std::string::npos) throw UsageError(kNulMessage);
+    RenderOptions render = options.render;
+    std::string humanReadable;
+    if (!PrepareMessage(options, &message, &render, "", &humanReadable)) return kExitUsage;
     const std::optional<Symbol> symbol = EncodeMessage(options, message, "");
     if (!symbol) return kExitNoFit;
     symbolSize = SymbolSize{symbol->height, symbol->width};
