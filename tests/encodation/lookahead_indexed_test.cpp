@@ -146,6 +146,35 @@ TEST(LookAheadIndexed, AnswersDoNotDependOnTheOrderOfTheQuestions) {
   }
 }
 
+// Inside a Base256 field the first test reads only the ASCII cost of the next
+// five bytes: Base256 from 5.00 on. Bytes costing exactly 5.00 (letters), just
+// below (a digit among them) and above (a byte above 127 making up for digits),
+// asked after every byte as a field asks.
+TEST(LookAheadIndexed, Base256FieldsAtTheFirstTestsBoundary) {
+  auto state = dmfont_test::MakeState();
+  const std::string patterns[] = {"A",
+                                  "AAAA1",
+                                  "\xe9"
+                                  "11",
+                                  "\xe9"
+                                  "111",
+                                  "a!A.",
+                                  "1A1A1\xe9"};
+  for (const std::string& pattern : patterns) {
+    std::string message;
+    while (message.size() < 120) message += pattern;
+    for (size_t i = 0; i < message.size(); ++i)
+      state->message[i] = static_cast<uint8_t>(message[i]);
+    state->messageLength = static_cast<int32_t>(message.size());
+    dmfont::BeginIndexedLookAhead(*state);
+    for (int32_t pos = 0; pos <= state->messageLength; ++pos) {
+      ASSERT_EQ(LookAhead(*state, Encodation::Base256, pos),
+                LookAheadIndexed(*state, Encodation::Base256, pos))
+          << "pattern " << pattern << ", position " << pos;
+    }
+  }
+}
+
 // The lane differences of the vector code (SSE2, or the scalar loop in the
 // scalar build) against those the index's tables are made of.
 TEST(LookAheadIndexed, LaneDifferencesMatchTheTables) {
