@@ -683,6 +683,15 @@ def aimed(image):
                        bottom + margin))
 
 
+def decode_dmtx(image, workdir):
+    """The bytes libdmtx's dmtxread reads from the image, or None: the second decoder."""
+    path = os.path.join(workdir, "dmtx.png")
+    image.save(path)
+    result = subprocess.run(["dmtxread", "-N", "1", "-m", "20000", path], capture_output=True,
+                            timeout=120)
+    return result.stdout if result.returncode == 0 and result.stdout else None
+
+
 def pdf_pages(path):
     info = subprocess.run(["pdfinfo", "-f", "1", "-l", "1000", path], capture_output=True,
                           check=True, timeout=60).stdout.decode()
@@ -755,6 +764,10 @@ class PdfTest(unittest.TestCase, ModuleGridCheck):
                             image = rasterise_pdf(path, dpi, antialias)
                             self.assertEqual(decode(aimed(image)), message)
                             self.assert_solid_edges(image, round(0.5 * dpi / MM_PER_INCH))
+                            # libdmtx agrees (it cannot read a correct 144 x 144 symbol:
+                            # it orders that size's interleaved blocks differently).
+                            if name != "largest" and dpi != 600:
+                                self.assertEqual(decode_dmtx(aimed(image), tmp), message)
 
     def test_20_mil_is_exact_at_300_and_600_dpi(self):
         # 20 mil is 6 dots at 300 dpi and 12 at 600: the raster is the module grid.
