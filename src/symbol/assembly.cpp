@@ -259,48 +259,104 @@ inline void SetModule(uint8_t* groups, uint32_t module) {
   groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] | (8u >> (module & 3)));
 }
 
-// Every group of the symbol gets its border modules, and its data modules light:
-// one pass, a row of groups at a time. The region heights and widths are even, so
-// a region's rows and columns have the parity of the symbol's.
-void DrawBorders(EncoderState& state) {
+// The border modules of a row of groups, by kind of column: a region's solid left
+// column, its right clock track (dark in the odd rows), and the inside columns,
+// even ones (with the regions' top clock track, dark in the even columns) and odd
+// ones; all of them with the regions' solid bottom rows. The region heights and
+// widths are even, so a region's rows and columns have the parity of the
+// symbol's. `inRegion` counts the rows into the current region, from row `top`.
+struct BorderKinds {
+  uint8_t solid;
+  uint8_t clock;
+  uint8_t even;
+  uint8_t odd;
+};
+
+constexpr BorderKinds BorderRow(const SymbolSpec& spec, int32_t top, int32_t& inRegion) {
+  const int32_t h = spec.regionDataRows + 2;
+  uint32_t present = 0;
+  uint32_t tops = 0;
+  uint32_t bottoms = 0;
+  for (int32_t k = 0; k < 4 && top + k < spec.rows; ++k, ++inRegion) {
+    if (inRegion == h) inRegion = 0;
+    const uint32_t bit = 8u >> k;
+    present |= bit;
+    if (inRegion == 0) tops |= bit;
+    if (inRegion == h - 1) bottoms |= bit;
+  }
+  return {static_cast<uint8_t>(present), static_cast<uint8_t>(present & 0x5),
+          static_cast<uint8_t>(tops | bottoms), static_cast<uint8_t>(bottoms)};
+}
+
+constexpr uint8_t BorderGroup(const SymbolSpec& spec, const BorderKinds& kinds, int32_t x) {
+  const int32_t i = x % (spec.regionDataCols + 2);
+  if (i == 0) return kinds.solid;
+  if (i == spec.regionDataCols + 1) return kinds.clock;
+  return i % 2 == 0 ? kinds.even : kinds.odd;
+}
+
+// The small symbols, those of one region, have their border groups written out:
+// an encode copies them.
+constexpr int32_t GroupCount(const SymbolSpec& spec) { return (spec.rows + 3) / 4 * spec.cols; }
+
+constexpr int32_t TotalSmallGroups() {
+  int32_t total = 0;
+  for (const SymbolSpec& spec : SymbolSizeTable)
+    total += spec.regionCount == 1 ? GroupCount(spec) : 0;
+  return total;
+}
+
+struct SmallBorders {
+  int32_t first[kSymbolSizeCount];  // -1 for the sizes of more than one region
+  uint8_t groups[TotalSmallGroups()];
+};
+
+constexpr SmallBorders MakeSmallBorders() {
+  SmallBorders borders{};
+  int32_t next = 0;
+  for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
+    const SymbolSpec& spec = SymbolSizeTable[s];
+    borders.first[s] = -1;
+    if (spec.regionCount != 1) continue;
+    borders.first[s] = next;
+    for (int32_t top = 0, inRegion = 0; top < spec.rows; top += 4) {
+      const BorderKinds kinds = BorderRow(spec, top, inRegion);
+      for (int32_t x = 0; x < spec.cols; ++x) borders.groups[next++] = BorderGroup(spec, kinds, x);
+    }
+  }
+  return borders;
+}
+
+constexpr SmallBorders kSmallBorders = MakeSmallBorders();
+
+// Every group of the symbol gets its border modules, and its data modules light.
+void DrawBorders(EncoderState& state, int32_t sizeIndex) {
   const SymbolSpec& spec = state.symbol;
   const int32_t cols = spec.cols;
   const int32_t w = spec.regionDataCols + 2;
-  const int32_t h = spec.regionDataRows + 2;
   uint8_t* row = state.moduleGroups;
+  if (kSmallBorders.first[sizeIndex] >= 0) {
+    std::memcpy(row, kSmallBorders.groups + kSmallBorders.first[sizeIndex],
+                static_cast<size_t>(GroupCount(spec)));
+    return;
+  }
   for (int32_t top = 0, inRegion = 0; top < spec.rows; top += 4, row += cols) {
-    // Within the four rows: those of the symbol, the odd ones (the right clock
-    // track), the regions' top rows (the top clock track, dark in the even
-    // columns) and their bottom rows (solid).
-    uint32_t present = 0;
-    uint32_t tops = 0;
-    uint32_t bottoms = 0;
-    for (int32_t k = 0; k < 4 && top + k < spec.rows; ++k, ++inRegion) {
-      if (inRegion == h) inRegion = 0;
-      const uint32_t bit = 8u >> k;
-      present |= bit;
-      if (inRegion == 0) tops |= bit;
-      if (inRegion == h - 1) bottoms |= bit;
-    }
-    const auto solid = static_cast<uint8_t>(present);
-    const auto clock = static_cast<uint8_t>(present & 0x5);
-    const auto even = static_cast<uint8_t>(tops | bottoms);
-    const auto odd = static_cast<uint8_t>(bottoms);
+    const BorderKinds kinds = BorderRow(spec, top, inRegion);
     // The inside columns alternate even, odd from column 0 on: whole words of that
     // pattern, the rest of the row group by group, then the regions' edge columns.
     uint64_t pattern = 0;
     for (int32_t b = 0; b < 8; ++b) {
-      pattern |= static_cast<uint64_t>(b % 2 == 0 ? even : odd) << (8 * b);
+      pattern |= static_cast<uint64_t>(b % 2 == 0 ? kinds.even : kinds.odd) << (8 * b);
     }
     int32_t x = 0;
     for (; x + 8 <= cols; x += 8) std::memcpy(row + x, &pattern, sizeof pattern);
     for (; x < cols; x += 2) {
-      row[x] = even;
-      row[x + 1] = odd;
+      row[x] = kinds.even;
+      row[x + 1] = kinds.odd;
     }
     for (int32_t x0 = 0; x0 < cols; x0 += w) {
-      row[x0] = solid;
-      row[x0 + w - 1] = clock;
+      row[x0] = kinds.solid;
+      row[x0 + w - 1] = kinds.clock;
     }
   }
 }
@@ -310,7 +366,7 @@ void DrawBorders(EncoderState& state) {
 void AssembleSymbol(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t s = SizeIndex(spec);
-  DrawBorders(state);
+  DrawBorders(state, s);
 
   uint8_t* groups = state.moduleGroups;
   const int32_t cols = spec.cols;

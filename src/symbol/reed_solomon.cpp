@@ -548,9 +548,40 @@ void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount,
   block[dataCount + eccCount] = 0;  // the work cell
 }
 
+namespace {
+
+// The short path of the small symbols, one block of at most 16 check codewords:
+// the register in two plain 64-bit words, straight from the nibble rows.
+void SmallSymbolEcc(EncoderState& state) {
+  const SymbolSpec& spec = state.symbol;
+  const int32_t n = spec.eccPerBlock;
+  const uint64_t* rows = SplitRows(GeneratorIndex(n));  // rows of two words
+  uint64_t low = 0;
+  uint64_t high = 0;
+  for (int32_t k = 0; k < spec.dataCodewords; ++k) {
+    const uint32_t feedback = static_cast<uint32_t>((state.codewords[k] ^ low) & 0xFF);
+    const uint64_t* a = rows + 2 * (feedback & 15);
+    const uint64_t* b = rows + 2 * (16 + (feedback >> 4));
+    low = ((low >> 8) | (high << 56)) ^ a[0] ^ b[0];
+    high = (high >> 8) ^ a[1] ^ b[1];
+  }
+  uint16_t* out = state.codewords + spec.dataCodewords;
+  for (int32_t i = 0; i < n; ++i) {
+    out[i] = static_cast<uint16_t>(((i < 8 ? low : high) >> (8 * (i % 8))) & 0xFF);
+  }
+  state.blockLengths[0] = spec.dataCodewords + n;
+  state.codewordCount = spec.dataCodewords + n;
+}
+
+}  // namespace
+
 void AddErrorCorrection(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t blockCount = spec.blockCount;
+  if (blockCount == 1 && spec.eccPerBlock <= 16) {
+    SmallSymbolEcc(state);
+    return;
+  }
   // Block b holds data codewords b, b + B, b + 2B, ...: in the stream they come
   // back in their own order, so they stay where they are, and each block's check
   // codewords go straight to their interleaved places. 144 x 144: 1558 = 8 x 156
