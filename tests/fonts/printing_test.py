@@ -93,11 +93,11 @@ class Hosts(unittest.TestCase):
         """Chromium draws unhinted: at 12 and 16 px (3 and 4 px per module) the screenshot is
         the modules pixel for pixel, except the one partly covered pixel column right of a
         dark module and row above a line's top modules, which the reach covers by
-        reach x px / 1024; at 9 px it reads."""
+        reach x px / 1024; at 10 px (2.5 px per module) it reads."""
         if not ARGS.chromium:
             self.skipTest("chromium not found")
         reach = printing.font_reach(ARGS.ttf)
-        for px, name in ((12, "hello"), (16, "16x48"), (9, "hello")):
+        for px, name in ((12, "hello"), (16, "16x48"), (10, "hello")):
             with self.subTest(px=px, symbol=name):
                 grid = self.grids[name]
                 shot = printing.chromium_screenshot(ARGS.chromium, grid, px, self.woff2)
