@@ -368,7 +368,7 @@ def rasterise(pdf, dpi, antialias, out_prefix):
     if not antialias:
         command += ["-aa", "no", "-aaVector", "no"]
     subprocess.run(command + [pdf, out_prefix], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=600)
+                   stderr=subprocess.DEVNULL, timeout=600, env=environment_without_preload())
     return out_prefix + ".pgm"
 
 
@@ -387,7 +387,7 @@ def decode_dmtx(path, timeout_ms=60000):
     """The text libdmtx (dmtxread) reads from an image file, or None."""
     command = ["dmtxread", "-N", "1", "-m", str(timeout_ms), path]
     result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                            timeout=timeout_ms / 1000 + 120)
+                            timeout=timeout_ms / 1000 + 120, env=environment_without_preload())
     if result.returncode != 0 or not result.stdout:
         return None
     return result.stdout.decode("latin-1")
