@@ -52,12 +52,6 @@ constexpr int32_t TotalPlaced() {
   return total;
 }
 
-constexpr int32_t TotalOf(int32_t SymbolSpec::*field) {
-  int32_t total = 0;
-  for (const SymbolSpec& spec : SymbolSizeTable) total += spec.*field;
-  return total;
-}
-
 template <typename Visit>
 constexpr void ForEachShape(const SymbolSpec& spec, Visit&& visit) {
   int16_t mapping[kMaxMapSide * kMaxMapSide] = {};
