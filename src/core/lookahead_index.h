@@ -36,7 +36,9 @@ struct LookAheadIndex {
   // hundredths: integers below 2^24, so exact in floats.
   float sums[kMessageCapacity + 1][4];
   // Of the bytes before x: those costing 1.33 in C40, 1.33 in Text, 2.66 (in
-  // both), and the letters (C40 and Text costs differ only there).
+  // both), and the letters (C40 and Text costs differ only there). Built at
+  // the first exact tie (countsBuilt).
+  int32_t countsBuilt;
   uint16_t counts[kMessageCapacity + 1][4];
   // The lane-wise maxima of the pairwise differences of the sums over each block.
   float extremes[kLookAheadBlocks][kLookAheadLanes];

@@ -43,21 +43,15 @@ void BuildIndex(EncoderState& state) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;
   const uint8_t* msg = state.message;
-  // The sums and counts at every position, and the extremes of each block of
-  // four positions (the last block may end at length). The counts of a
-  // position, four 16-bit fields, move as one 64-bit word: no field carries
-  // into the next (each stays below 2000). The lanes follow the sums by steps.
+  // The sums at every position, and the extremes of each block of four
+  // positions (the last block may end at length). The lanes follow the sums by
+  // steps. The counts wait for the first exact tie (BuildCounts).
   Quad sum = Quad::Zero();
-  uint64_t count = 0;
   Lanes lanes = Lanes::Fill(0.0f);
-  auto put = [&](int32_t x) {
-    sum.Store(index.sums[x]);
-    std::memcpy(index.counts[x], &count, sizeof count);
-  };
+  auto put = [&](int32_t x) { sum.Store(index.sums[x]); };
   auto step = [&](int32_t x) {
     const uint8_t b = msg[x];
     sum = sum + Quad::Load(kCostTable.steps[b]);
-    count += kCountSteps.packed[b];
     lanes = lanes + Lanes::Load(kLaneTables.steps[b]);
   };
   int32_t x = 0;
@@ -95,6 +89,21 @@ void BuildIndex(EncoderState& state) {
     }
   }
   index.built = 1;
+  index.countsBuilt = 0;
+}
+
+void BuildCounts(EncoderState& state) {
+  LookAheadIndex& index = state.lookAhead;
+  const int32_t length = state.messageLength;
+  // The four 16-bit counts of a position move as one 64-bit word: no field
+  // carries into the next (each stays below 2000).
+  uint64_t count = 0;
+  for (int32_t x = 0;; ++x) {
+    std::memcpy(index.counts[x], &count, sizeof count);
+    if (x == length) break;
+    count += kCountSteps.packed[state.message[x]];
+  }
+  index.countsBuilt = 1;
 }
 
 Lanes RangeExtremes(const LookAheadIndex& index, int32_t first, int32_t last) {

@@ -50,9 +50,11 @@ constexpr LaneTables MakeLaneTables() {
 
 inline constexpr LaneTables kLaneTables = MakeLaneTables();
 
-// Builds the sums, counts and block extremes of the whole message in one pass
-// and clears what earlier races kept.
+// Builds the sums and block extremes of the whole message in one pass.
 void BuildIndex(EncoderState& state);
+
+// Builds the counts of the whole message (needed at exact ties only).
+void BuildCounts(EncoderState& state);
 
 // The lanes of the sums before position x.
 inline Lanes DifferencesAt(const LookAheadIndex& index, int32_t x) {

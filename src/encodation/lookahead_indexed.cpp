@@ -80,10 +80,12 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
     return true;
   }
   const Quad counts = Quad::Load(kCostTable.initialSteps[static_cast<int32_t>(current)]) + sums;
-  uint32_t certain;
-  const uint32_t rules = RulesAt(Lanes::PairDifferences(counts), Lanes::Fill(kReach), certain);
+  const Lanes lanes = Lanes::PairDifferences(counts);
+  const Lanes reach = Lanes::Fill(kReach);
+  const uint32_t rules = PossibleRules(lanes, reach);
+  if (rules == 0) return false;  // the race goes on
   const uint32_t first = rules & (0u - rules);
-  if ((certain & first) == 0) return false;  // no rule, or a tie: the race decides
+  if ((CertainRules(lanes, reach) & first) == 0) return false;  // a tie: the race decides
   result = RuleAnswer(first);
   return true;
 }

@@ -68,11 +68,16 @@ inline uint32_t PossibleRules(const Lanes& highs, const Lanes& need) {
   return kRuleTable.allowed[AtLeast(highs, need)];
 }
 
+// At one position: the rules that hold with every lane past 100 (no tie).
+inline uint32_t CertainRules(const Lanes& lanes, const Lanes& need) {
+  return kRuleTable.allowed[Above(lanes, need)];
+}
+
 // At one position: the rules that could hold or tie, and in `certain` those
 // that hold with every lane past 100 (no tie).
 inline uint32_t RulesAt(const Lanes& lanes, const Lanes& need, uint32_t& certain) {
-  certain = kRuleTable.allowed[Above(lanes, need)];
-  return kRuleTable.allowed[AtLeast(lanes, need)];
+  certain = CertainRules(lanes, need);
+  return PossibleRules(lanes, need);
 }
 
 // Integer counts in hundredths: the exact decimal sums of the race.

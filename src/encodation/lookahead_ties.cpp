@@ -146,8 +146,9 @@ void ExactCount(const EncoderState& state, int32_t which, double start, int32_t 
 
 }  // namespace
 
-DoubleCounts ExactCounts(const EncoderState& state, Encodation current, int32_t pos, int32_t x,
+DoubleCounts ExactCounts(EncoderState& state, Encodation current, int32_t pos, int32_t x,
                          const Counts& exact) {
+  if (!state.lookAhead.countsBuilt) BuildCounts(state);
   const DoubleCounts start = InitialCounts(current);
   DoubleCounts counts = {exact.a / 100.0, 0.0, 0.0, exact.b / 100.0};
   ExactCount(state, 0, start.c40, pos, x, counts.c40);

@@ -14,8 +14,9 @@ namespace dmfont {
 namespace lookahead {
 
 // The double counts of the reference race from pos after the bytes pos .. x-1,
-// `exact` being its exact counts there. Needs the index.
-DoubleCounts ExactCounts(const EncoderState& state, Encodation current, int32_t pos, int32_t x,
+// `exact` being its exact counts there. Needs the index; builds its counts at
+// the first call.
+DoubleCounts ExactCounts(EncoderState& state, Encodation current, int32_t pos, int32_t x,
                          const Counts& exact);
 
 }  // namespace lookahead
