@@ -41,14 +41,27 @@ unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 wineboot -i </dev/null >/dev/null 2>&1 || true
 
-"$build/linux/bench_host" >"$build/linux.tsv"
-for arch in "${arches[@]}"; do
-  # Wine's own start-up messages go to stderr; the table comes from stdout.
-  (cd "$build/$arch" && wine ./bench_host.exe </dev/null 2>/dev/null | tr -d '\r') >"$build/$arch.tsv"
+# Three rounds, the hosts in turn, and the fastest round of each host per message, so
+# that a change of load on a shared machine does not fall on one host only.
+: >"$build/linux.all"
+for arch in "${arches[@]}"; do : >"$build/$arch.all"; done
+for round in 1 2 3; do
+  "$build/linux/bench_host" >>"$build/linux.all"
+  for arch in "${arches[@]}"; do
+    # Wine's own start-up messages go to stderr; the table comes from stdout.
+    (cd "$build/$arch" && wine ./bench_host.exe </dev/null 2>/dev/null | tr -d '\r') >>"$build/$arch.all"
+  done
 done
 wineserver -k 2>/dev/null || true
+fastest() {  # name, then the fastest median and the size, in the order of the first round
+  awk -F'\t' '!($1 in best) { order[n++] = $1; best[$1] = $2; size[$1] = $3 }
+    $2 < best[$1] { best[$1] = $2 } END { for (i = 0; i < n; ++i) print order[i] "\t" best[order[i]] "\t" size[order[i]] }' "$1"
+}
+fastest "$build/linux.all" >"$build/linux.tsv"
+for arch in "${arches[@]}"; do fastest "$build/$arch.all" >"$build/$arch.tsv"; done
 
-echo "Median time per encode in microseconds, the whole grid read; ratio = DLL / Linux"
+echo "Median time per encode in microseconds (fastest of three rounds), the whole grid read;"
+echo "ratio = DLL / Linux"
 printf '%-14s %8s %5s' message linux size
 for arch in "${arches[@]}"; do printf ' %10s %6s' "$arch" ratio; done
 echo
