@@ -550,25 +550,25 @@ void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount,
 
 namespace {
 
-// The short path of the small symbols, one block of at most 16 check codewords:
-// the register in two plain 64-bit words, straight from the nibble rows.
+// The short path of the small symbols, one block of at most 32 check codewords:
+// the register in W plain 64-bit words (two per 16 cells), straight from the
+// nibble rows.
+template <int32_t W>
 void SmallSymbolEcc(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t n = spec.eccPerBlock;
-  const uint64_t* rows = SplitRows(GeneratorIndex(n));  // rows of two words
-  uint64_t low = 0;
-  uint64_t high = 0;
+  const uint64_t* rows = SplitRows(GeneratorIndex(n));  // rows of W words
+  uint64_t r[W] = {};
   for (int32_t k = 0; k < spec.dataCodewords; ++k) {
-    const uint32_t feedback = static_cast<uint32_t>((state.codewords[k] ^ low) & 0xFF);
-    const uint64_t* a = rows + 2 * (feedback & 15);
-    const uint64_t* b = rows + 2 * (16 + (feedback >> 4));
-    low = ((low >> 8) | (high << 56)) ^ a[0] ^ b[0];
-    high = (high >> 8) ^ a[1] ^ b[1];
+    const uint32_t feedback = static_cast<uint32_t>((state.codewords[k] ^ r[0]) & 0xFF);
+    const uint64_t* a = rows + W * (feedback & 15);
+    const uint64_t* b = rows + W * (16 + (feedback >> 4));
+    for (int32_t w = 0; w < W - 1; ++w) r[w] = ((r[w] >> 8) | (r[w + 1] << 56)) ^ a[w] ^ b[w];
+    r[W - 1] = (r[W - 1] >> 8) ^ a[W - 1] ^ b[W - 1];
   }
   uint16_t* out = state.codewords + spec.dataCodewords;
-  for (int32_t i = 0; i < n; ++i) {
-    out[i] = static_cast<uint16_t>(((i < 8 ? low : high) >> (8 * (i % 8))) & 0xFF);
-  }
+  for (int32_t i = 0; i < n; ++i)
+    out[i] = static_cast<uint16_t>((r[i / 8] >> (8 * (i % 8))) & 0xFF);
   state.blockLengths[0] = spec.dataCodewords + n;
   state.codewordCount = spec.dataCodewords + n;
 }
@@ -578,8 +578,12 @@ void SmallSymbolEcc(EncoderState& state) {
 void AddErrorCorrection(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t blockCount = spec.blockCount;
-  if (blockCount == 1 && spec.eccPerBlock <= 16) {
-    SmallSymbolEcc(state);
+  if (blockCount == 1 && spec.eccPerBlock <= 32) {
+    if (spec.eccPerBlock <= 16) {
+      SmallSymbolEcc<2>(state);
+    } else {
+      SmallSymbolEcc<4>(state);
+    }
     return;
   }
   // Block b holds data codewords b, b + B, b + 2B, ...: in the stream they come
