@@ -35,8 +35,8 @@ constexpr int32_t kWindowWorth = 16;
 // afterwards the first few tested bytes are still cheaper in doubles than on
 // the index.
 constexpr int32_t kDirectStepsUnindexed = 48;
-constexpr int32_t kDirectStepsIndexed = 8;
-constexpr int32_t kRacesBeforeIndex = 16;
+constexpr int32_t kDirectStepsIndexed = 16;
+constexpr int32_t kRacesBeforeIndex = 4;
 
 Encodation Remember(LookAheadIndex& index, Encodation current, int32_t pos, Encodation answer) {
   index.lastPos = pos;
