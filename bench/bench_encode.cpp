@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dmfont against the Data Matrix encoders a user would pick instead, on one
 // corpus in one run: zxing-cpp's writer, libdmtx ("best" and default scheme),
 // and zint (default and fast mode). Every encoder writes into its own in-memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark corpus: short and long messages of every kind the automatic
 // encodation meets, each one NUL-free and at most 1999 bytes. Generated text
 // comes from a fixed-seed Mersenne Twister (its raw output is specified by the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation: the shared library and its header, the tool, the fonts, a pkg-config file
 # and a CMake package (find_package(dmfont) gives the imported target dmfont::dmfont).
 include(CMakePackageConfigHelpers)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Windows specifics of the dmfont target: dmfont.dll with exactly the four exports of
 # src/interface/dmfont.def (undecorated names, ordinals 1 to 4), a version resource, a
 # DllMain, and no runtime dependency beyond KERNEL32 and the C runtime.

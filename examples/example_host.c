@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* A minimal host: encodes a message and prints its font grid, one line per font row. */
 #include <stdio.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Builds the dmfont barcode font: a TrueType font, its WOFF2, and a C++ source embedding both.
 
 Glyph 'A' + v draws one column of four stacked modules, the top one worth 8

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dmfont barcode font, embedded as WOFF2 bytes for pages that carry their own font and as
 // TrueType bytes for drawing it with FreeType.
 #ifndef DMFONT_EMBEDDED_FONT_H

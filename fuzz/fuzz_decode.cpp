@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes encode and read-back: every symbol is built with tilde escapes off
 // (the input's tilde flag is not used, escapes make functions of the text),
 // printed from its font grid (four module rows per character, top module

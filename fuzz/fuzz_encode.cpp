@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the exported functions with every combination of arguments and checks
 // what must hold for any symbol: the result is 0 or a symbol width; the grid
 // has the rows and columns of that size, only the characters 'A'..'P', the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the fuzz harnesses read their input: three native-endian 16-bit
 // integers (encodation, size, tilde flag; missing bytes count as 0), then the
 // message up to the first 0 byte or the end of the input. The message goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs saved fuzz inputs through a harness without libFuzzer, so that the
 // seed corpus is an ordinary test: each argument is a file or a directory of
 // files (taken in name order). A failed check aborts the run.

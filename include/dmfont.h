@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * dmfont: Data Matrix ECC200 (ISO/IEC 16022) encoder for a 16-glyph barcode font.
  *

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Encode speed of dmfont against zxing-cpp, libdmtx and zint, side by side.
 #   scripts/bench.sh [benchmark flags...]
 # Builds Release with DMFONT_BUILD_BENCH=ON in build-bench/ and runs the

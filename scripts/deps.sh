@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages of scripts/packages/*.txt that are missing, or of the named
 # lists only: scripts/deps.sh demo  (scripts/packages/demo.txt).
 # As root it runs apt-get itself; otherwise it only reports what is missing.

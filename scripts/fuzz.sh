@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer harnesses with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/ and runs each for a while.
 #   scripts/fuzz.sh [seconds per fuzzer, default 60]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the MinGW-w64 toolchain files: they set CMAKE_SYSTEM_PROCESSOR and
 # DMFONT_MINGW_TRIPLE, then include this.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Encodes a message with dmfont and prints its font grid, one line per row.
  *   host MESSAGE [ENCODATION [SIZE [TILDE]]]      (TILDE -1 turns tilde escapes on)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Encodes a message with dmfont through ctypes and prints its font grid, one line per row.
 
 usage: host.py [--library PATH] MESSAGE [ENCODATION [SIZE [TILDE]]]   (TILDE -1: escapes on)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # wine32 (the 32-bit Windows tests under Wine) is an i386 package: enable that
 # architecture once, and refresh the package lists only when it was just added.
 set -euo pipefail

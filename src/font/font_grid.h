@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packs the module matrix into font characters, four module rows per character.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Argument normalisation over an explicit encoder state.
 #include "interface/api.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported functions' behaviour over an explicit state, so that tests can
 // own a fresh EncoderState; the exports apply them to the library-wide one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four exported functions, over the one library-wide encoder state.
 // Not re-entrant: the host must never let two calls overlap.
 #include "dmfont.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DMEncode and the getters allocate no memory: every allocation function is
 // interposed and counts its calls while a flag is set.
 //

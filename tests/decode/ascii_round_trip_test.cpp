@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASCII encodation read back by zxing-cpp and libdmtx, in every symbol size.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every encodation (Auto, ASCII, C40, Text, Base256) read back by real decoders.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the decoder round-trip suites: a deterministic random source and the
 // check that a symbol reads back exactly.
 #pragma once

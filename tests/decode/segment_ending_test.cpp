@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way a short C40 or Text segment can end, read back by real decoders.
 //
 // The alphabet holds bytes of one C40 value (A, 7), two (a, !), three (160:

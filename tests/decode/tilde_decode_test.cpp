@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tilde escapes as a real reader understands them: zxing-cpp's content and
 // metadata (symbology identifier, structured append, reader programming, ECI).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Font character grid: four module rows per character, top module worth 8,
 // 'A' + value.
 #include "font/font_grid.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End to end through the web font: the tool's html page, rendered by headless Chromium and
 captured as a screenshot, must decode to the message and match a direct drawing of the
 modules pixel for pixel, apart from the font's reach past each dark module.

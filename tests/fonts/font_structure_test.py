@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Structure of the generated barcode font: metrics, glyph outlines, names, reproducibility.
 
 Usage: font_structure_test.py --ttf FILE --woff2 FILE --script build_font.py --version X.Y.Z

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End to end through the generated TrueType font, drawn by FreeType the way a host prints:
 the library's grid lines, one under the other at the font's own line height, must decode to
 the message and match a direct drawing of the modules pixel for pixel.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Shared pieces of the end-to-end font tests: the symbols, the library's grid, the reference
 drawing of the modules and the decoder."""
 

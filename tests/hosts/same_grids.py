@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs every host example on the same calls and requires the same grids from all of them.
 
 usage: same_grids.py --host=NAME COMMAND... [--host=NAME COMMAND...]...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The encode pipeline: dispatch, size selection with the C40/Text unlatch
 // omission, padding and the 253-state pad randomiser.
 #include "interface/encode_pipeline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported interface: argument normalisation, getters and their bounds,
 // the no-fit outcome, and the real exported functions on the library state.
 #include <gtest/gtest.h>

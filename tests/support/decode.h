@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading dmfont symbols back with independent Data Matrix decoders.
 //
 // A symbol is taken either from the font grid, exactly as a host prints it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A reference model of the encodation look-ahead, written from its rules: four
 // double-precision cost sums formed in byte order, the race rules from the
 // fifth byte on and the end-of-message rules. Used to check LookAhead and the

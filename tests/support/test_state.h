@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers for the unit tests: a zeroed encoder state on the heap, loading
 // arbitrary message bytes, reading codewords back and reading expected grids
 // from the test data directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Symbol assembly: region borders (solid left and bottom edges, clock tracks on
 // top and right) and the data modules where the placement walk puts each bit of
 // the codeword stream.

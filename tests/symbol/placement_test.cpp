@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ECC200 codeword placement (ISO/IEC 16022 placement annex): the mapping matrix
 // of every size, its corner shapes and the fixed bottom-right pattern.
 #include "symbol/placement.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reed-Solomon error correction over GF(256) (field polynomial 301, generator
 // element 2) and block interleaving, checked against a reference long division.
 #include "symbol/reed_solomon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ECC200 symbol attribute table of ISO/IEC 16022, in the row order that the
 // size argument and automatic sizing rely on.
 #include "symbol/size_table.h"

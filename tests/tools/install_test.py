@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Installs the build into a fresh prefix and uses it the ways a host does: the installed
 tool, a CMake project with find_package(dmfont), and a compile through pkg-config.
 

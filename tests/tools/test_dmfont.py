@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tests of the dmfont command-line tool, run as a user runs it.
 
 Images are read back with zxing-cpp; modules are derived independently from the font grid

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks dmfont.dll's export and import tables with the MinGW objdump (cmake -P).
 # Variables: OBJDUMP, DLL. Exports: exactly DMEncode, DMGetRows, DMGetCols and DMGetCharAt
 # with the ordinals 1 to 4. Imports: KERNEL32 and the C runtime only.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The 32-bit DLL does its double arithmetic in SSE2 registers: x87 extended precision would
 # change the look-ahead's comparisons. Disassembles the DLL (cmake -P) and requires SSE2
 # double instructions and no x87 arithmetic. Variables: OBJDUMP, DLL.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the grid corpus through the Windows test host under Wine and through the Linux
 # library, and requires the same outcome for every call (cmake -P).
 # Variables: WINE_SCRIPT (wine_prefix.sh), WINDOWS_HOST, LINUX_DUMP, OUTPUT_DIR.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures and builds the project for Windows with a MinGW-w64 toolchain file, as a test
 # of the Linux build (cmake -P). Variables: SOURCE_DIR, BINARY_DIR, TOOLCHAIN, GENERATOR, JOBS.
 foreach(var SOURCE_DIR BINARY_DIR TOOLCHAIN GENERATOR JOBS)

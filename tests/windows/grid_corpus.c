@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "grid_corpus.h"
 
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A deterministic corpus of DMEncode calls whose outcomes are printed one line each, so
  * that the Linux library and the cross-built DLL can be shown to agree call for call

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The grid corpus through the Linux library, linked as a host links it. */
 #include "dmfont.h"
 #include "grid_corpus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A 32-bit host that declares DMEncode with the wrong calling convention must not compile:
  * dmfont.h's own declaration says __stdcall, so the compiler sees conflicting types.

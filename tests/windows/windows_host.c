@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A Windows host of dmfont.dll, the way office macros and report designers use it: it loads
  * the DLL by name at run time and calls the exports through its own declarations.

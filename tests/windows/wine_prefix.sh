@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Wine for the CTest tests, on the prefix $WINEPREFIX:
 #   start          fixture setup: a persistent wineserver, the prefix initialised (once: a
 #                  64-bit prefix runs both 32- and 64-bit programs) and Wine's services started

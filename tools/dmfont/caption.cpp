@@ -11,10 +11,7 @@ namespace dmfont_cli {
 
 int CaptionPixels(int scale) { return std::max(10, 2 * scale); }
 
-namespace {
-
-// UTF-8 for cairo: the caption's bytes are Latin-1 (GS1 text is ASCII anyway).
-std::string Utf8(const std::string& text) {
+std::string CaptionUtf8(const std::string& text) {
   std::string out;
   for (unsigned char c : text) {
     if (c < 0x80) {
@@ -26,6 +23,8 @@ std::string Utf8(const std::string& text) {
   }
   return out;
 }
+
+namespace {
 
 void SetFont(cairo_t* cr, double size) {
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
@@ -41,7 +40,7 @@ void SetFont(cairo_t* cr, double size) {
 }  // namespace
 
 CaptionBitmap RenderCaption(const std::string& text, int scale) {
-  const std::string utf8 = Utf8(text);
+  const std::string utf8 = CaptionUtf8(text);
   const double size = CaptionPixels(scale);
   cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
   cairo_t* measure = cairo_create(probe);

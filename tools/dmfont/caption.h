@@ -24,6 +24,9 @@ struct CaptionBitmap {
 };
 CaptionBitmap RenderCaption(const std::string& text, int scale);
 
+// The caption's bytes (Latin-1; GS1 text is ASCII) as UTF-8 for cairo, control bytes as '?'.
+std::string CaptionUtf8(const std::string& text);
+
 // Text for XML and HTML: &, <, > and " as entities, bytes above 127 as Latin-1 characters.
 std::string EscapeMarkup(const std::string& text);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dmfont: encodes a message as a Data Matrix symbol and writes it as font text or an image.
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -189,13 +190,19 @@ std::string Gs1Verdict(const std::string& message, const std::string& humanReada
   return "valid: " + humanReadable + "\nmessage: " + message + "\n";
 }
 
-int RunSingle(const Options& options) {
+// The one message of a run: the argument, else the file or standard input without its line end.
+std::string ReadMessage(const Options& options) {
   std::string message = options.message;
   if (!options.haveMessage) {
     message = ReadAll(options.input);
     if (!options.keepNewline) DropLineEnd(&message);
   }
   if (message.find('\0') != std::string::npos) throw UsageError(kNulMessage);
+  return message;
+}
+
+int RunSingle(const Options& options) {
+  std::string message = ReadMessage(options);
   RenderOptions render = options.render;
   std::string humanReadable;
   if (!PrepareMessage(options, &message, &render, "", &humanReadable)) return kExitUsage;
@@ -286,12 +293,7 @@ int RunSizing(const Options& options) {
   }
   std::optional<SymbolSize> symbolSize;
   if (options.haveMessage || !options.input.empty()) {
-    std::string message = options.message;
-    if (!options.haveMessage) {
-      message = ReadAll(options.input);
-      if (!options.keepNewline) DropLineEnd(&message);
-    }
-    if (message.find('\0') != std::string::npos) throw UsageError(kNulMessage);
+    std::string message = ReadMessage(options);
     RenderOptions render = options.render;
     std::string humanReadable;
     if (!PrepareMessage(options, &message, &render, "", &humanReadable)) return kExitUsage;

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "caption.h"
 #include "embedded_font.h"
 #include "sizing.h"
 
@@ -106,25 +107,11 @@ struct PageLayout {
   double captionBaseline;
 };
 
-// The caption's bytes are Latin-1 (GS1 text is ASCII); cairo takes UTF-8.
-std::string Utf8(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c < 0x20 ? '?' : c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 double CaptionWidth(cairo_t* cr, const std::string& caption, double size) {
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t extents;
-  cairo_text_extents(cr, Utf8(caption).c_str(), &extents);
+  cairo_text_extents(cr, CaptionUtf8(caption).c_str(), &extents);
   return extents.x_advance;
 }
 
@@ -183,7 +170,7 @@ void DrawLabel(cairo_t* cr, const PdfLabel& label, const PageLayout& layout,
   if (!caption.empty()) {
     const double width = CaptionWidth(cr, caption, layout.captionPt);
     cairo_move_to(cr, (layout.width - width) / 2, layout.captionBaseline);
-    cairo_show_text(cr, Utf8(caption).c_str());
+    cairo_show_text(cr, CaptionUtf8(caption).c_str());
   }
 }
 

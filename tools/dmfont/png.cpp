@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG output through libpng: 1-bit greyscale, no time stamp, so equal input gives equal bytes;
 // the physical resolution (pHYs) when a dpi is given.
 #include <png.h>

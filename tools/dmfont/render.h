@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output formats of the tool, each rendered from the font grid.
 #ifndef DMFONT_TOOLS_RENDER_H
 #define DMFONT_TOOLS_RENDER_H

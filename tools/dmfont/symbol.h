@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One encoded symbol as the font prints it, read back through the public API.
 #ifndef DMFONT_TOOLS_SYMBOL_H
 #define DMFONT_TOOLS_SYMBOL_H

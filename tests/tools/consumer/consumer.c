@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Prints the font grid of its argument, one line per font row. */
 #include <dmfont.h>
 #include <stdio.h>
