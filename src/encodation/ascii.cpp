@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASCII encodation of ISO/IEC 16022: a codeword per character (value + 1), one
 // per pair of digits (130 + pair), upper shift 235 before bytes above 127, the
 // in-band function bytes, and the tilde escapes read in-stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASCII encodation of ISO/IEC 16022, with in-band function bytes and in-stream tilde escapes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base256 encodation of ISO/IEC 16022: latch 231, a one- or two-codeword field
 // length, then the bytes themselves; every codeword behind the latch is scrambled
 // by the 255-state randomising algorithm with its position in the stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base256 encodation of ISO/IEC 16022.
 #pragma once
 

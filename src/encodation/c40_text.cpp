@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // C40 and Text encodation of ISO/IEC 16022: every byte becomes one to four values
 // 0..39 (basic set, or a shift value and a value of its set, behind Upper Shift
 // for bytes above 127), packed three at a time into two codewords.

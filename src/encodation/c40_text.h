@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // C40 and Text encodation of ISO/IEC 16022.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tilde preprocessing: the first pass over the message when tilde escapes are on.
 // "~dNNN" becomes the byte NNN, "~1" the function byte 232 (FNC1), and "~5" and
 // "~6" at the very start the function bytes 236 and 237 (05 and 06 macros); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tilde escape preprocessing: rewrites ~dNNN, ~1, ~5 and ~6 in place.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASCII encodation (ISO/IEC 16022): data characters, digit pairs, upper shift,
 // in-band function bytes and the in-stream tilde escapes.
 #include "encodation/ascii.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Automatic encodation: ASCII stretches, Base256 fields and a final C40 or Text
 // segment, chosen by look-ahead.
 #include "encodation/auto.h"

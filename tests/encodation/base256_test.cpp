@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base256 encodation (ISO/IEC 16022): latch, one- or two-codeword length and the
 // bytes, all behind the latch scrambled by the 255-state randomiser.
 #include "encodation/base256.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // C40 and Text encodation (ISO/IEC 16022): value table, Text case swap, segment
 // packing and the three segment endings.
 #include "encodation/c40_text.h"

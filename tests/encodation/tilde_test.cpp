@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tilde escape preprocessing: the in-place rewrite of ~dNNN, ~1, ~5 and ~6, and
 // the ASCII codewords of the rewritten message.
 #include "encodation/tilde.h"
