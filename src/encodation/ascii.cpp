@@ -131,6 +131,15 @@ int32_t ParseDecimal(const EncoderState& state, int32_t start, int32_t n) {
 int32_t EncodeAscii(EncoderState& state, int32_t count) {
   if (count <= 0) return 0;
   const uint8_t* msg = state.message;
+  if (count == 2) {
+    // The automatic encodation's call for each pair of digits: one codeword.
+    const uint32_t first = msg[state.readPos];
+    const uint32_t second = msg[state.readPos + 1];
+    if (IsDigit(static_cast<int32_t>(first)) && IsDigit(static_cast<int32_t>(second))) {
+      Put(state, static_cast<int32_t>(130 + (first - '0') * 10 + (second - '0')));
+      return 1;
+    }
+  }
   const int32_t start = state.codewordCount;
   const int32_t end = state.readPos + count;
   int32_t i = state.readPos;

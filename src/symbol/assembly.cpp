@@ -22,6 +22,13 @@
 
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(DMFONT_SCALAR)
+#  define DMFONT_ASSEMBLY_SSE2 1
+#  include <emmintrin.h>
+#else
+#  define DMFONT_ASSEMBLY_SSE2 0
+#endif
+
 #include "symbol/placement.h"
 #include "symbol/size_table.h"
 
@@ -355,9 +362,141 @@ void DrawBorders(EncoderState& state, int32_t sizeIndex) {
   }
 }
 
-}  // namespace
+// ORs one codeword's eight data modules into the groups, from its placement (and
+// `wrapped`, moved on past a wrapped codeword). Also run at compile time, for the
+// tables of the smallest size.
+constexpr void PlaceCodeword(uint8_t* groups, int32_t cols, uint32_t place,
+                             const WrappedCodeword*& wrapped, uint32_t codeword) {
+  if (place == kWrappedMark) {
+    for (int32_t k = 0; k < 8; ++k) {
+      const uint32_t module = wrapped->module[k];
+      groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] |
+                                                 ((codeword << k & 0x80) >> (4 + (module & 3))));
+    }
+    ++wrapped;
+    return;
+  }
+  const uint8_t* spread = kGroupSpread.bits + (place >> kLookupShift & 15) * 16;
+  const uint8_t* rows = kShapeColumns.rows + 4 * codeword;
+  uint8_t* left = groups + (place & kGroupMask);
+  uint8_t* middle = left + 1 + (place >> 16 & 2);
+  uint8_t* right = left + 2 + (place >> 17 & 2);
+  const uint8_t* leftBits = spread + rows[0];
+  const uint8_t* middleBits = spread + rows[1];
+  const uint8_t* rightBits = spread + rows[2];
+  left[0] = static_cast<uint8_t>(left[0] | leftBits[0]);
+  left[cols] = static_cast<uint8_t>(left[cols] | leftBits[1]);
+  middle[0] = static_cast<uint8_t>(middle[0] | middleBits[0]);
+  middle[cols] = static_cast<uint8_t>(middle[cols] | middleBits[1]);
+  right[0] = static_cast<uint8_t>(right[0] | rightBits[0]);
+  right[cols] = static_cast<uint8_t>(right[cols] | rightBits[1]);
+}
 
-void AssembleSymbol(EncoderState& state) {
+// The 10 x 10 symbol (the one short numbers get) has 30 groups: 120 module bits,
+// one 16-byte word with group g in nibble g, the low nibble of a byte first. Each
+// of its eight codewords has the word of every value of its high four bits and of
+// its low four bits, so an encode ORs the border word and sixteen table words and
+// spreads the nibbles to bytes. 4 KB; the larger sizes would cost too much.
+constexpr int32_t kTinySize = 0;
+constexpr int32_t kTinyPlaced = PlacedCount(SymbolSizeTable[kTinySize]);
+constexpr int32_t kTinyGroups = GroupCount(SymbolSizeTable[kTinySize]);
+static_assert(SymbolSizeTable[kTinySize].regionCount == 1 && kTinyGroups <= 32);
+
+struct alignas(16) TinyWords {
+  uint64_t border[2];                    // the border and the fixed corner
+  uint64_t word[kTinyPlaced][2][16][2];  // [codeword][high, low four bits][value][half]
+};
+
+constexpr void PackNibbles(const uint8_t* groups, uint64_t* word) {
+  for (int32_t g = 0; g < kTinyGroups; ++g) {
+    word[g >> 4] |= static_cast<uint64_t>(groups[g] & 15) << (4 * (g & 15));
+  }
+}
+
+constexpr TinyWords MakeTinyWords() {
+  TinyWords tiny{};
+  constexpr SymbolSpec spec = SymbolSizeTable[kTinySize];
+  {
+    uint8_t groups[kTinyGroups] = {};
+    for (int32_t g = 0; g < kTinyGroups; ++g) {
+      groups[g] = kSmallBorders.groups[kSmallBorders.first[kTinySize] + g];
+    }
+    for (int32_t f = 0; f < kPlans.fixedCount[kTinySize]; ++f) {
+      const uint32_t module = kPlans.fixed[kTinySize][f];
+      groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] | (8u >> (module & 3)));
+    }
+    PackNibbles(groups, tiny.border);
+  }
+  const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[kTinySize];
+  for (int32_t i = 0; i < kTinyPlaced; ++i) {
+    const uint32_t place = kPlans.place[kPlans.first[kTinySize] + i];
+    const WrappedCodeword* next = wrapped;
+    for (int32_t half = 0; half < 2; ++half) {
+      for (uint32_t v = 0; v < 16; ++v) {
+        // A compact shape's lower group lies in the row below when its bits are
+        // empty; the room for it stays zero.
+        uint8_t groups[kTinyGroups + spec.cols] = {};
+        next = wrapped;
+        PlaceCodeword(groups, spec.cols, place, next, half == 0 ? v << 4 : v);
+        PackNibbles(groups, tiny.word[i][half][v]);
+      }
+    }
+    wrapped = next;
+  }
+  return tiny;
+}
+
+constexpr TinyWords kTinyWords = MakeTinyWords();
+
+void AssembleTiny(EncoderState& state) {
+  const uint16_t* codewords = state.codewords;
+  uint8_t* groups = state.moduleGroups;
+#if DMFONT_ASSEMBLY_SSE2
+  __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(kTinyWords.border));
+  for (int32_t i = 0; i < kTinyPlaced; ++i) {
+    const uint32_t c = codewords[i] & 0xFF;
+    bits = _mm_or_si128(
+        bits, _mm_load_si128(reinterpret_cast<const __m128i*>(kTinyWords.word[i][0][c >> 4])));
+    bits = _mm_or_si128(
+        bits, _mm_load_si128(reinterpret_cast<const __m128i*>(kTinyWords.word[i][1][c & 15])));
+  }
+  const __m128i nibble = _mm_set1_epi8(15);
+  const __m128i low = _mm_and_si128(bits, nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bits, 4), nibble);
+  const __m128i first = _mm_unpacklo_epi8(low, high);   // groups 0 to 15
+  const __m128i second = _mm_unpackhi_epi8(low, high);  // groups 16 to 31
+  static_assert(kTinyGroups == 30);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(groups), first);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(groups + 16), second);
+  const uint32_t g24 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(second, 8)));
+  const uint16_t g28 =
+      static_cast<uint16_t>(static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(second, 12))));
+  std::memcpy(groups + 24, &g24, sizeof g24);
+  std::memcpy(groups + 28, &g28, sizeof g28);
+#else
+  uint64_t bits[2] = {kTinyWords.border[0], kTinyWords.border[1]};
+  for (int32_t i = 0; i < kTinyPlaced; ++i) {
+    const uint32_t c = codewords[i] & 0xFF;
+    const uint64_t* high = kTinyWords.word[i][0][c >> 4];
+    const uint64_t* low = kTinyWords.word[i][1][c & 15];
+    bits[0] |= high[0] | low[0];
+    bits[1] |= high[1] | low[1];
+  }
+  for (int32_t g = 0; g < kTinyGroups; ++g) {
+    groups[g] = static_cast<uint8_t>(bits[g >> 4] >> (4 * (g & 15)) & 15);
+  }
+#endif
+}
+
+#if defined(__GNUC__)
+#  define DMFONT_NOINLINE __attribute__((noinline))
+#else
+#  define DMFONT_NOINLINE
+#endif
+
+// Every size but the smallest (kept apart, so that the smallest's path does not
+// pay for this one's registers).
+DMFONT_NOINLINE void AssembleLarger(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t s = SizeIndex(spec);
   DrawBorders(state, s);
@@ -368,33 +507,20 @@ void AssembleSymbol(EncoderState& state) {
   const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[s];
   const int32_t placed = PlacedCount(spec);
   for (int32_t i = 0; i < placed; ++i) {
-    const uint32_t codeword = state.codewords[i] & 0xFF;
-    const uint32_t place = places[i];
-    if (place == kWrappedMark) {
-      for (int32_t k = 0; k < 8; ++k) {
-        const uint32_t module = wrapped->module[k];
-        groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] |
-                                                   ((codeword << k & 0x80) >> (4 + (module & 3))));
-      }
-      ++wrapped;
-      continue;
-    }
-    const uint8_t* spread = kGroupSpread.bits + (place >> kLookupShift & 15) * 16;
-    const uint8_t* rows = kShapeColumns.rows + 4 * codeword;
-    uint8_t* left = groups + (place & kGroupMask);
-    uint8_t* middle = left + 1 + (place >> 16 & 2);
-    uint8_t* right = left + 2 + (place >> 17 & 2);
-    const uint8_t* leftBits = spread + rows[0];
-    const uint8_t* middleBits = spread + rows[1];
-    const uint8_t* rightBits = spread + rows[2];
-    left[0] = static_cast<uint8_t>(left[0] | leftBits[0]);
-    left[cols] = static_cast<uint8_t>(left[cols] | leftBits[1]);
-    middle[0] = static_cast<uint8_t>(middle[0] | middleBits[0]);
-    middle[cols] = static_cast<uint8_t>(middle[cols] | middleBits[1]);
-    right[0] = static_cast<uint8_t>(right[0] | rightBits[0]);
-    right[cols] = static_cast<uint8_t>(right[cols] | rightBits[1]);
+    PlaceCodeword(groups, cols, places[i], wrapped, state.codewords[i] & 0xFF);
   }
   for (int32_t f = 0; f < kPlans.fixedCount[s]; ++f) SetModule(groups, kPlans.fixed[s][f]);
+}
+
+}  // namespace
+
+void AssembleSymbol(EncoderState& state) {
+  constexpr SymbolSpec kTiny = SymbolSizeTable[kTinySize];
+  if (state.symbol.rows == kTiny.rows && state.symbol.cols == kTiny.cols) {
+    AssembleTiny(state);
+    return;
+  }
+  AssembleLarger(state);
 }
 
 }  // namespace dmfont

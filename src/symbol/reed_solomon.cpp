@@ -199,22 +199,28 @@ ProductTable products;
 
 // Byte i of a row is bits 8*(i%8).. of word i/8 (little-endian lanes), so the
 // shift register's move by one cell is a right shift by 8 bits.
-const uint64_t* SplitRows(int32_t g) {
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void BuildSplitRows(int32_t g) {
   uint64_t* rows = products.words + kLayout.offset[g];
-  if (!products.built[g]) {
-    const int32_t n = kGenerators[g].eccCount;
-    const int32_t stride = 2 * VectorsFor(n);
-    for (int32_t row = 0; row < kRowsPerGenerator; ++row) {
-      const int32_t f = row < 16 ? row : (row - 16) << 4;
-      for (int32_t w = 0; w < stride; ++w) rows[row * stride + w] = 0;
-      for (int32_t i = 0; i < n; ++i) {
-        const uint64_t product = ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF);
-        rows[row * stride + i / 8] |= product << (8 * (i % 8));
-      }
+  const int32_t n = kGenerators[g].eccCount;
+  const int32_t stride = 2 * VectorsFor(n);
+  for (int32_t row = 0; row < kRowsPerGenerator; ++row) {
+    const int32_t f = row < 16 ? row : (row - 16) << 4;
+    for (int32_t w = 0; w < stride; ++w) rows[row * stride + w] = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const uint64_t product = ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF);
+      rows[row * stride + i / 8] |= product << (8 * (i % 8));
     }
-    products.built[g] = 1;
   }
-  return rows;
+  products.built[g] = 1;
+}
+
+// The build stays out of line, so that the check is all an encode pays.
+inline const uint64_t* SplitRows(int32_t g) {
+  if (!products.built[g]) BuildSplitRows(g);
+  return products.words + kLayout.offset[g];
 }
 
 #if DMFONT_RS_SSE2
