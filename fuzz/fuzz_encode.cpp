@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/encoder_state.h"
 #include "fuzz_input.h"
 #include "interface/api.h"
-#include "core/encoder_state.h"
 
 namespace {
 
