@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Builds a host project that embeds dmfont (HOST: subdirectory or fetchcontent) with GoogleTest
 # hidden from find_package, as on a machine without it, then runs its host, the README's
-# ten-line example, and checks the grid it prints. Also checks that the README shows the
+# small host, and checks the grid it prints. Also checks that the README shows the
 # example's exact text (its licence line aside).
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DHOST=... [-DC_FLAGS=...] -P embed_test.cmake
 file(READ ${SOURCE_DIR}/README.md readme)
@@ -9,7 +9,7 @@ file(READ ${SOURCE_DIR}/examples/readme_host.c example)
 string(REGEX REPLACE "^// SPDX-License-Identifier: [^\n]*\n" "" example "${example}")
 string(FIND "${readme}" "```c\n${example}```" at)
 if(at LESS 0)
-  message(FATAL_ERROR "README.md does not show examples/readme_host.c as its ten-line host")
+  message(FATAL_ERROR "README.md does not show examples/readme_host.c as its small host")
 endif()
 
 set(build ${WORK_DIR}/${HOST})
