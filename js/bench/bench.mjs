@@ -80,7 +80,7 @@ function sections(bytes) {
   return out;
 }
 const parts = sections(readFileSync(join(packageDir, 'dmfont.wasm')));
-console.log(`dmfont.wasm: code ${kb(parts.code || 0)} KB, data ${kb(parts.data || 0)} KB (precomputed tables)\n`);
+console.log(`dmfont.wasm: code ${kb(parts.code || 0)} KB, data ${kb(parts.data || 0)} KB (the standard's small tables and the GS1 dictionary; the larger tables are built at the first encode)\n`);
 
 // Speed.
 function median(values) {

@@ -7,6 +7,7 @@
 // latch to unlatch, so the stream is back in ASCII when it returns.
 #include "encodation/c40_text.h"
 
+#include "core/constant_table.h"
 #include "encodation/ascii.h"
 
 namespace dmfont {
@@ -58,7 +59,7 @@ constexpr ValueTable MakeValueTable() {
   return table;
 }
 
-constexpr ValueTable kValueTable = MakeValueTable();
+DMFONT_CONSTANT_TABLE(ValueTable, kValueTable, MakeValueTable());
 
 // Collects values into triples and writes each full triple as two codewords.
 struct TriplePacker {
@@ -85,6 +86,10 @@ struct TriplePacker {
 }  // namespace
 
 const int32_t (&C40ValueTable)[256][4] = kValueTable.values;
+
+#if DMFONT_TABLES_AT_FIRST_USE
+void BuildC40TextTables() { kValueTableBuild(); }
+#endif
 
 int32_t C40ValueCount(int32_t b) {
   const int32_t* row = kValueTable.values[b & 0xFF];

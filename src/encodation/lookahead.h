@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/constant_table.h"
 #include "core/encoder_state.h"
 
 namespace dmfont {
@@ -23,5 +24,10 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
 
 void BeginIndexedLookAhead(EncoderState& state);
 void EndIndexedLookAhead(EncoderState& state);
+
+#if DMFONT_TABLES_AT_FIRST_USE
+// Fills the look-ahead's tables (core/constant_table.h), the costs first.
+void BuildLookAheadTables();
+#endif
 
 }  // namespace dmfont

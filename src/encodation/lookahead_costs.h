@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "core/constant_table.h"
 #include "core/types.h"
 #include "encodation/ascii.h"
 
@@ -81,33 +82,35 @@ constexpr CostTable MakeCostTable() {
   return table;
 }
 
-inline constexpr CostTable kCostTable = MakeCostTable();
+inline DMFONT_CONSTANT_TABLE(CostTable, kCostTable, MakeCostTable());
 
 // Every double is the decimal literal of the standard.
-constexpr bool EveryCostIsItsLiteral() {
+constexpr bool EveryCostIsItsLiteral(const CostTable& table) {
   for (int32_t b = 0; b < 256; ++b) {
-    const double a = kCostTable.costs[kAscii][b];
+    const double a = table.costs[kAscii][b];
     if (a != 0.5 && a != 1.0 && a != 2.0) return false;
     for (int32_t row = kC40; row <= kText; ++row) {
-      const double c = kCostTable.costs[row][b];
+      const double c = table.costs[row][b];
       if (c != 0.66 && c != 1.33 && c != 2.66) return false;
     }
-    if (kCostTable.costs[kBase256][b] != 1.0) return false;
+    if (table.costs[kBase256][b] != 1.0) return false;
   }
   return true;
 }
-static_assert(EveryCostIsItsLiteral());
-static_assert(kCostTable.costs[kAscii][int{'7'}] == 0.5 &&
-              kCostTable.costs[kAscii][int{'A'}] == 1.0 && kCostTable.costs[kAscii][200] == 2.0);
-static_assert(kCostTable.costs[kC40][int{'A'}] == 0.66 &&
-              kCostTable.costs[kC40][int{'a'}] == 1.33 && kCostTable.costs[kC40][200] == 2.66);
-static_assert(kCostTable.costs[kText][int{'a'}] == 0.66 &&
-              kCostTable.costs[kText][int{'A'}] == 1.33 && kCostTable.costs[kText][233] == 2.66 &&
-              kCostTable.costs[kBase256][0] == 1.0);
-static_assert(kCostTable.initial[1][kBase256] == 1.25 && kCostTable.initial[2][kBase256] == 2.25 &&
-              kCostTable.initial[3][kC40] == 2.0 && kCostTable.initial[4][kBase256] == 0.0);
-static_assert(kCostTable.initial[2][kC40] == 0.0 && kCostTable.initial[3][kText] == 0.0 &&
-              kCostTable.initial[1][kAscii] == 0.0 && kCostTable.initial[4][kAscii] == 1.0);
+
+// A few costs and initial counts by name, as the standard lists them.
+constexpr bool CostsAreTheStandards(const CostTable& t) {
+  return EveryCostIsItsLiteral(t) && t.costs[kAscii][int{'7'}] == 0.5 &&
+         t.costs[kAscii][int{'A'}] == 1.0 && t.costs[kAscii][200] == 2.0 &&
+         t.costs[kC40][int{'A'}] == 0.66 && t.costs[kC40][int{'a'}] == 1.33 &&
+         t.costs[kC40][200] == 2.66 && t.costs[kText][int{'a'}] == 0.66 &&
+         t.costs[kText][int{'A'}] == 1.33 && t.costs[kText][233] == 2.66 &&
+         t.costs[kBase256][0] == 1.0 && t.initial[1][kBase256] == 1.25 &&
+         t.initial[2][kBase256] == 2.25 && t.initial[3][kC40] == 2.0 &&
+         t.initial[4][kBase256] == 0.0 && t.initial[2][kC40] == 0.0 && t.initial[3][kText] == 0.0 &&
+         t.initial[1][kAscii] == 0.0 && t.initial[4][kAscii] == 1.0;
+}
+static_assert(CostsAreTheStandards(MakeCostTable()));
 
 }  // namespace lookahead
 }  // namespace dmfont

@@ -6,6 +6,9 @@
 
 #include <cstring>
 
+#include "core/constant_table.h"
+#include "encodation/lookahead.h"
+
 namespace dmfont {
 namespace lookahead {
 namespace {
@@ -21,10 +24,10 @@ constexpr uint64_t Field(int32_t j, bool set) {
   return set ? uint64_t{1} << (16 * (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? j : 3 - j)) : 0;
 }
 
-constexpr CountSteps MakeCountSteps() {
+constexpr CountSteps MakeCountSteps(const CostTable& costs) {
   CountSteps steps{};
   for (int32_t b = 0; b < 256; ++b) {
-    const int32_t c = kCostTable.hundredths[kC40][b], t = kCostTable.hundredths[kText][b];
+    const int32_t c = costs.hundredths[kC40][b], t = costs.hundredths[kText][b];
     steps.packed[b] = Field(kCountDear, c == 133) | Field(kCountDear + 1, t == 133) |
                       Field(kCountDearest, c == 266) |  // the Text cost is the same: no letter
                       Field(kCountLetters, c != t);
@@ -32,7 +35,7 @@ constexpr CountSteps MakeCountSteps() {
   return steps;
 }
 
-constexpr CountSteps kCountSteps = MakeCountSteps();
+DMFONT_CONSTANT_TABLE(CountSteps, kCountSteps, MakeCountSteps(kCostTable));
 
 // Empty extremes allow no rule.
 constexpr float kInfinity = __builtin_huge_valf();
@@ -127,4 +130,14 @@ Lanes RangeExtremes(const LookAheadIndex& index, int32_t first, int32_t last) {
 }
 
 }  // namespace lookahead
+
+#if DMFONT_TABLES_AT_FIRST_USE
+void BuildLookAheadTables() {
+  lookahead::kCostTableBuild();  // the others are made from it
+  lookahead::kLaneTablesBuild();
+  lookahead::kRuleTableBuild();
+  lookahead::kCountStepsBuild();
+}
+#endif
+
 }  // namespace dmfont

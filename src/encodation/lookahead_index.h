@@ -33,22 +33,22 @@ struct LaneTables {
   float start[5][kLookAheadLanes];
 };
 
-constexpr LaneTables MakeLaneTables() {
+constexpr LaneTables MakeLaneTables(const CostTable& costTable) {
   LaneTables tables{};
   for (int32_t b = 0; b < 256; ++b) {
-    const int32_t costs[4] = {kCostTable.hundredths[0][b], kCostTable.hundredths[1][b],
-                              kCostTable.hundredths[2][b], kCostTable.hundredths[3][b]};
+    const int32_t costs[4] = {costTable.hundredths[0][b], costTable.hundredths[1][b],
+                              costTable.hundredths[2][b], costTable.hundredths[3][b]};
     ConstantLanes(costs, tables.steps[b]);
   }
   for (int32_t e = 0; e < 5; ++e) {
-    const int32_t* start = kCostTable.initialHundredths[e];
+    const int32_t* start = costTable.initialHundredths[e];
     const int32_t counts[4] = {start[0], start[1], start[2], start[3]};
     ConstantLanes(counts, tables.start[e]);
   }
   return tables;
 }
 
-inline constexpr LaneTables kLaneTables = MakeLaneTables();
+inline DMFONT_CONSTANT_TABLE(LaneTables, kLaneTables, MakeLaneTables(kCostTable));
 
 // Builds the sums and block extremes of the whole message in one pass.
 void BuildIndex(EncoderState& state);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/constant_table.h"
 #include "core/types.h"
 #include "encodation/lanes.h"
 
@@ -56,7 +57,7 @@ constexpr RuleTable MakeRuleTable() {
   return table;
 }
 
-inline constexpr RuleTable kRuleTable = MakeRuleTable();
+inline DMFONT_CONSTANT_TABLE(RuleTable, kRuleTable, MakeRuleTable());
 
 // The margin of the race rules, in hundredths.
 constexpr float kReach = 100.0f;

@@ -38,9 +38,11 @@ Truth All(Truth x, Truth y, Truth z) {
 
 // The three C40/Text costs in units of 2^-53 (exact: scaling by a power of two).
 constexpr double kUnit = 9007199254740992.0;  // 2^53
-constexpr uint64_t kCostUnits[3] = {static_cast<uint64_t>(kCostTable.costs[kC40][int{'A'}] * kUnit),
-                                    static_cast<uint64_t>(kCostTable.costs[kC40][int{'a'}] * kUnit),
-                                    static_cast<uint64_t>(kCostTable.costs[kC40][200] * kUnit)};
+// The costs are the table's: hundredths / 100.0.
+constexpr uint64_t CostUnits(int32_t b) {
+  return static_cast<uint64_t>(C40Hundredths(b) / 100.0 * kUnit);
+}
+constexpr uint64_t kCostUnits[3] = {CostUnits('A'), CostUnits('a'), CostUnits(200)};
 
 // Binade exponent of a positive normal double.
 int32_t Exponent(double v) {

@@ -15,6 +15,7 @@
 #include "encodation/c40_text.h"
 #include "encodation/tilde.h"
 #include "font/font_grid.h"
+#include "interface/constant_tables.h"
 #include "symbol/assembly.h"
 #include "symbol/padding.h"
 #include "symbol/reed_solomon.h"
@@ -64,6 +65,7 @@ int32_t EncodeSymbol(EncoderState& state) {
 }
 
 int32_t EncodeSymbolOfLength(EncoderState& state, int32_t length) {
+  BuildConstantTables();
   state.codewordCount = 0;
   state.readPos = 0;
   state.tildeFunctionsSeen = 0;

@@ -29,6 +29,7 @@
 #  define DMFONT_ASSEMBLY_SSE2 0
 #endif
 
+#include "core/constant_table.h"
 #include "symbol/placement.h"
 #include "symbol/size_table.h"
 
@@ -173,7 +174,7 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
   return plans;
 }
 
-constexpr AssemblyPlans kPlans = MakeAssemblyPlans();
+DMFONT_CONSTANT_TABLE(AssemblyPlans, kPlans, MakeAssemblyPlans());
 
 // A compact shape's bits by column: the left column shows bits 1, 3, 6 on its
 // three rows, the middle one bits 2, 4, 7, the right one bits 5 and 8 on the lower
@@ -413,7 +414,7 @@ constexpr void PackNibbles(const uint8_t* groups, uint64_t* word) {
   }
 }
 
-constexpr TinyWords MakeTinyWords() {
+constexpr TinyWords MakeTinyWords(const AssemblyPlans& plans) {
   TinyWords tiny{};
   constexpr SymbolSpec spec = SymbolSizeTable[kTinySize];
   {
@@ -421,15 +422,15 @@ constexpr TinyWords MakeTinyWords() {
     for (int32_t g = 0; g < kTinyGroups; ++g) {
       groups[g] = kSmallBorders.groups[kSmallBorders.first[kTinySize] + g];
     }
-    for (int32_t f = 0; f < kPlans.fixedCount[kTinySize]; ++f) {
-      const uint32_t module = kPlans.fixed[kTinySize][f];
+    for (int32_t f = 0; f < plans.fixedCount[kTinySize]; ++f) {
+      const uint32_t module = plans.fixed[kTinySize][f];
       groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] | (8u >> (module & 3)));
     }
     PackNibbles(groups, tiny.border);
   }
-  const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[kTinySize];
+  const WrappedCodeword* wrapped = plans.wrapped + plans.firstWrapped[kTinySize];
   for (int32_t i = 0; i < kTinyPlaced; ++i) {
-    const uint32_t place = kPlans.place[kPlans.first[kTinySize] + i];
+    const uint32_t place = plans.place[plans.first[kTinySize] + i];
     const WrappedCodeword* next = wrapped;
     for (int32_t half = 0; half < 2; ++half) {
       for (uint32_t v = 0; v < 16; ++v) {
@@ -446,7 +447,7 @@ constexpr TinyWords MakeTinyWords() {
   return tiny;
 }
 
-constexpr TinyWords kTinyWords = MakeTinyWords();
+DMFONT_CONSTANT_TABLE(TinyWords, kTinyWords, MakeTinyWords(kPlans));
 
 void AssembleTiny(EncoderState& state) {
   const uint16_t* codewords = state.codewords;
@@ -522,5 +523,12 @@ void AssembleSymbol(EncoderState& state) {
   }
   AssembleLarger(state);
 }
+
+#if DMFONT_TABLES_AT_FIRST_USE
+void BuildAssemblyTables() {
+  kPlansBuild();
+  kTinyWordsBuild();  // made from the plans
+}
+#endif
 
 }  // namespace dmfont

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/constant_table.h"
 #include "core/encoder_state.h"
 
 namespace dmfont {
@@ -12,6 +13,11 @@ namespace dmfont {
 // data region and each codeword bit of the interleaved stream where the placement
 // walk puts it.
 void AssembleSymbol(EncoderState& state);
+
+#if DMFONT_TABLES_AT_FIRST_USE
+// Fills the assembly plans of the 30 sizes (core/constant_table.h).
+void BuildAssemblyTables();
+#endif
 
 // Whether the module at (row, col) of the last symbol assembled is dark.
 inline bool ModuleDark(const EncoderState& state, int32_t row, int32_t col) {
