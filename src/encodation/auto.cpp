@@ -13,6 +13,28 @@
 #include "encodation/lookahead.h"
 
 namespace dmfont {
+namespace {
+
+// What EncodeAscii writes for the automatic encodation's calls, without the
+// call: a pair of digits is one codeword; a lone byte has no byte behind it
+// in its run, so a function byte or a tilde is plain data too (EncodeAscii's
+// last byte of a run), and a byte above 127 goes behind an upper shift.
+inline void PutAsciiPair(EncoderState& state, uint32_t first, uint32_t second) {
+  state.codewords[state.codewordCount++] =
+      static_cast<uint16_t>(130 + (first - '0') * 10 + (second - '0'));
+}
+
+inline void PutAsciiByte(EncoderState& state, uint32_t b) {
+  int32_t count = state.codewordCount;
+  if (b > 127) {
+    state.codewords[count++] = 235;  // upper shift
+    b -= 128;
+  }
+  state.codewords[count++] = static_cast<uint16_t>(b + 1);
+  state.codewordCount = count;
+}
+
+}  // namespace
 
 int32_t EncodeAuto(EncoderState& state, int32_t count) {
   state.codewordCount = 0;
@@ -39,15 +61,13 @@ int32_t EncodeAuto(EncoderState& state, int32_t count) {
         break;
       default:
         if (n + 1 < count && IsDigit(msg[n]) && IsDigit(msg[n + 1])) {
-          state.readPos = n;
-          EncodeAscii(state, 2);
+          PutAsciiPair(state, msg[n], msg[n + 1]);
           n += 2;
           break;
         }
         mode = LookAheadIndexed(state, Encodation::Ascii, n);
         if (mode == Encodation::Ascii) {
-          state.readPos = n;
-          EncodeAscii(state, 1);
+          PutAsciiByte(state, msg[n]);
           n += 1;
         }
         break;
