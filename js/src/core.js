@@ -362,8 +362,11 @@ export function toSVG(symbol, options = {}) {
   );
 }
 
-/** CSS text of an @font-face rule that loads the bundled WOFF2 from `url`. */
-export function _fontFace(url) {
+/** The URL of the bundled WOFF2 font, next to this file (a file: URL in Node). */
+export const fontUrl = new URL('./dmfont.woff2', import.meta.url).href;
+
+/** CSS text of an @font-face rule for the bundled font (or for the font at `url`). */
+export function fontFace(url = fontUrl) {
   return (
     `@font-face { font-family: '${FONT_FAMILY}'; src: url('${url}') format('woff2'); ` +
     `font-display: block; }`
@@ -385,26 +388,26 @@ export const _PRINT_RULES =
   `transform-origin: 0 0; } ` +
   `.dmfont-grid { color: #000 !important; } }`;
 
-function ensureStyles(document, fontUrl) {
+function ensureStyles(document, url) {
   if (document.getElementById('dmfont-style')) return;
   const style = document.createElement('style');
   style.id = 'dmfont-style';
-  style.textContent = `${_fontFace(fontUrl)}\n${_PRINT_RULES}`;
+  style.textContent = `${fontFace(url)}\n${_PRINT_RULES}`;
   (document.head || document.documentElement).appendChild(style);
 }
 
 /**
  * Renders a symbol (or a message, encoded with `options`) into `element` as text in the font,
  * with the quiet zone and the print-safe size rules. Options: moduleSize (whole px, 3),
- * quietZone (modules, 2), styles (false when the page links dmfont.css itself).
- * Returns the symbol.
+ * quietZone (modules, 2), styles (false when the page links dmfont.css itself), fontUrl.
+ * Works in browsers and in a DOM such as jsdom. Returns the symbol.
  */
-export function _render(fontUrl, element, what, options = {}) {
+export function render(element, what, options = {}) {
   const symbol = typeof what === 'string' || what instanceof Uint8Array ? encode(what, options) : what;
   const moduleSize = checkedInteger('moduleSize', options.moduleSize, 3, 1);
   const quiet = checkedInteger('quietZone', options.quietZone, 2, 0);
   const document = element.ownerDocument;
-  if (options.styles !== false) ensureStyles(document, fontUrl);
+  if (options.styles !== false) ensureStyles(document, options.fontUrl ?? fontUrl);
   const fontSize = 4 * moduleSize;
   const box = document.createElement('div');
   box.className = 'dmfont-symbol';
@@ -437,11 +440,11 @@ export function _render(fontUrl, element, what, options = {}) {
   return symbol;
 }
 
-/** Waits until the document has the bundled font loaded (browsers). */
-export async function _loadFont(fontUrl, document) {
+/** Resolves once the font is loaded in `document`, so that the symbol prints right away. */
+export async function loadFont(document = globalThis.document, url = fontUrl) {
   // A page that links dmfont.css has the face already.
   const known = [...document.fonts].some((face) => face.family.replace(/["']/g, '') === FONT_FAMILY);
-  if (!known) ensureStyles(document, fontUrl);
+  if (!known) ensureStyles(document, url);
   await document.fonts.load(`16px '${FONT_FAMILY}'`, 'ABCDEFGHIJKLMNOP');
 }
 

@@ -2,28 +2,12 @@
 // dmfont for Node.js: the module is read from the package folder.
 import { readFile } from 'node:fs/promises';
 
-import { _fontFace, _loadFont, _ready, _render, encode } from './core.js';
+import { _ready, encode } from './core.js';
 
-export {
-  DmfontError,
-  FONT_FAMILY,
-  SIZE_NAMES,
-  encode,
-  gs1,
-  gs1Available,
-  isDark,
-  isReady,
-  toSVG,
-  toText,
-} from './core.js';
+export { DmfontError, FONT_FAMILY, SIZE_NAMES, encode, fontFace, fontUrl, gs1, gs1Available } from './core.js';
+export { isDark, isReady, loadFont, render, toSVG, toText } from './core.js';
 
-/** The URL of the bundled WOFF2 font (a file: URL in Node). */
-export const fontUrl = new URL('./dmfont.woff2', import.meta.url).href;
-
-/**
- * Instantiates the WebAssembly module, once. `source` overrides where it comes from: a URL,
- * a fetch Response, the bytes, or a compiled WebAssembly.Module.
- */
+/** Instantiates the WebAssembly module, once (see index.js). */
 export function ready(source) {
   return _ready(source ?? (() => readFile(new URL('./dmfont.wasm', import.meta.url))));
 }
@@ -32,19 +16,4 @@ export function ready(source) {
 export async function encodeAsync(message, options) {
   await ready();
   return encode(message, options);
-}
-
-/** CSS text of an @font-face rule for the bundled font (or for the font at `url`). */
-export function fontFace(url = fontUrl) {
-  return _fontFace(url);
-}
-
-/** Renders a symbol or a message into `element` (of a DOM such as jsdom) in the font. */
-export function render(element, what, options) {
-  return _render(options?.fontUrl ?? fontUrl, element, what, options);
-}
-
-/** Resolves once the font is loaded in `document`. */
-export function loadFont(document = globalThis.document, url = fontUrl) {
-  return _loadFont(url, document);
 }
