@@ -29,9 +29,10 @@ constexpr int32_t kLookAheadLanes = 12;
 constexpr int32_t kLookAheadRun = 64;  // positions per run of kept suffix extremes
 
 struct LookAheadIndex {
-  int32_t active;          // set while an automatic encodation runs over this message
-  int32_t built;           // the sums and extremes below describe the current message
-  int32_t unindexedRaces;  // races run before the index was built
+  int32_t active;     // set while an automatic encodation runs over this message
+  int32_t built;      // the sums and extremes below describe the current message
+  int32_t laneSteps;  // bytes the races stepped on their lanes before the index was built
+  int32_t tieAdds;    // bytes added in doubles for ties of the indexed race
   // The ASCII, C40, Text and Base256 costs of the bytes before position x, in
   // hundredths: integers below 2^24, so exact in floats.
   float sums[kMessageCapacity + 1][4];

@@ -61,6 +61,17 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
   return false;
 }
 
+void AddCosts(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k) {
+  const uint8_t* msg = state.message;
+  for (int32_t x = pos; x < limit; ++x) {
+    const uint8_t b = msg[x];
+    k.ascii += kCostTable.costs[kAscii][b];
+    k.c40 += kCostTable.costs[kC40][b];
+    k.text += kCostTable.costs[kText][b];
+    k.base256 += kCostTable.costs[kBase256][b];
+  }
+}
+
 }  // namespace lookahead
 
 Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos) {

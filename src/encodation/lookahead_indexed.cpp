@@ -7,10 +7,13 @@
 //   - the race's first test, on the costs of its first five bytes, slid along
 //     from one question to the next: a Base256 field asks after every byte, and
 //     most of those questions are answered there;
-//   - the race itself: its first bytes in doubles, then in exact hundredths on
-//     the index (lookahead_index.h), passing over blocks where no rule can fire
-//     and over the window of the last long race, with exact ties decided by the
-//     recomputed double sums (lookahead_ties.h).
+//   - the race itself: on from the first test's counts in exact hundredths, a
+//     byte at a time on its twelve lanes, then, for a race that runs long, on
+//     the index (lookahead_index.h), built by the first such race, passing over
+//     blocks where no rule can fire and over the window of the last long race.
+//     An exact tie is decided by the reference's own doubles at that position:
+//     added byte by byte near the race's start, else recomputed from the
+//     index's counts (lookahead_ties.h).
 // docs/lookahead.md gives the argument that every answer is the reference's.
 //
 // Invariants: no heap, no recursion; reads message[0 .. messageLength-1] only.
@@ -30,13 +33,23 @@ namespace {
 // its few positions itself.
 constexpr int32_t kWindowWorth = 16;
 
-// Races this short run in doubles directly: until the index exists a race must
-// be long to be worth building it for, unless many races were asked already;
-// afterwards the first few tested bytes are still cheaper in doubles than on
-// the index.
-constexpr int32_t kDirectStepsUnindexed = 48;
-constexpr int32_t kDirectStepsIndexed = 16;
-constexpr int32_t kRacesBeforeIndex = 4;
+// Past its first test a race goes on on its lanes, a byte at a time, from the
+// lanes the first test left: most races end within a few bytes, and a step on
+// the lanes costs less than one on the index. Before the index exists a race
+// runs so for up to kLaneStepsUnindexed bytes and builds the index only when
+// it runs longer; once the index exists, or once the races before it have
+// stepped kLaneBudget bytes per byte of the message (many races of medium
+// length, which the index answers in fewer steps), kLaneStepsIndexed bytes.
+constexpr int32_t kLaneStepsUnindexed = 48;
+constexpr int32_t kLaneStepsIndexed = 16;
+constexpr int32_t kLaneBudget = 4;
+
+// A tie of the indexed race this close to its start is decided on doubles
+// added byte by byte (the reference's own additions), as long as such
+// additions stay within kTieAddBudget per byte of the message; a farther one
+// on the doubles recomputed from the index's counts.
+constexpr int32_t kTieAdds = 128;
+constexpr int32_t kTieAddBudget = 2;
 
 Encodation Remember(LookAheadIndex& index, Encodation current, int32_t pos, Encodation answer) {
   index.lastPos = pos;
@@ -52,10 +65,46 @@ inline int32_t HighestLevelAt(int32_t x) {
   return level < kLookAheadLevels - 1 ? level : kLookAheadLevels - 1;
 }
 
-// The race's first test, at its fifth byte (pos + 5 <= messageLength): true
-// with the answer when the first rule that could hold there holds with no tie.
-// The five bytes' costs slide along with questions at consecutive positions.
-bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation& result) {
+// The reference's doubles of one race from pos, added on, byte by byte as the
+// reference adds them, only as far as its ties ask.
+struct TieSums {
+  int32_t at = -1;      // the bytes pos .. at-1 are added (-1: none yet)
+  DoubleCounts counts;  // set at the first tie
+};
+
+// At a position x of the race from pos (the bytes pos .. x-1 weighed) where
+// the first rule that could hold ties in hundredths: the reference's doubles
+// there decide, true with the answer when a rule holds in them.
+[[gnu::noinline]] bool TieDecides(const EncoderState& state, Encodation current, int32_t pos,
+                                  int32_t x, TieSums& sums, Encodation& result) {
+  if (sums.at < 0) {
+    sums.counts = InitialCounts(current);
+    sums.at = pos;
+  }
+  AddCosts(state, sums.at, x, sums.counts);
+  sums.at = x;
+  return RaceRulesHold(sums.counts, result);
+}
+
+// The rules at one position on the race's lanes: true with the answer when
+// one fires there.
+inline bool FiresAt(const EncoderState& state, Encodation current, int32_t pos, int32_t x,
+                    const Lanes& lanes, TieSums& sums, Encodation& result) {
+  const Lanes reach = Lanes::Fill(kReach);
+  const uint32_t rules = PossibleRules(lanes, reach);
+  if (rules == 0) return false;
+  const uint32_t first = rules & (0u - rules);
+  if ((CertainRules(lanes, reach) & first) != 0) {
+    result = RuleAnswer(first);
+    return true;
+  }
+  return TieDecides(state, current, pos, x, sums, result);
+}
+
+// The costs of the five bytes from pos on (pos + 5 <= messageLength), for the
+// race's first test, at its fifth byte: slid along from the previous question
+// when it was at the previous position.
+inline Quad FirstSums(EncoderState& state, int32_t pos) {
   LookAheadIndex& index = state.lookAhead;
   const uint8_t* msg = state.message;
   Quad sums;
@@ -70,53 +119,74 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
   }
   sums.Store(index.firstSums);
   index.firstFrom = pos;
-  // With Base256 in force the ASCII and Base256 counts start at 1 and 0 and
-  // stay exact in doubles: at the fifth byte the Base256 rule holds (ASCII >=
-  // Base256 + 1) exactly when the five bytes cost at least 5.00 in ASCII, and
-  // then the ASCII rule, tested first, cannot (it needs Base256 >= ASCII + 1).
-  // So a field of bytes that are no digits is answered by one compare a byte.
-  if (current == Encodation::Base256 && index.firstSums[kAscii] >= 500.0f) {
-    result = Encodation::Base256;
-    return true;
-  }
-  const Quad counts = Quad::Load(kCostTable.initialSteps[static_cast<int32_t>(current)]) + sums;
-  const Lanes lanes = Lanes::PairDifferences(counts);
-  const Lanes reach = Lanes::Fill(kReach);
-  const uint32_t rules = PossibleRules(lanes, reach);
-  if (rules == 0) return false;  // the race goes on
-  const uint32_t first = rules & (0u - rules);
-  if ((CertainRules(lanes, reach) & first) == 0) return false;  // a tie: the race decides
-  result = RuleAnswer(first);
-  return true;
+  return sums;
 }
 
-// The race from pos, past the memos and the first test.
-[[gnu::noinline]] Encodation RaceIndexed(EncoderState& state, Encodation current, int32_t pos) {
+// The race's first test, at its fifth byte, from the five bytes' costs: true
+// with the answer when a rule fires there, else false with the race's lanes
+// there.
+bool FirstTest(const EncoderState& state, Encodation current, int32_t pos, const Quad& sums,
+               Lanes& lanes, Encodation& result) {
+  const Quad counts = Quad::Load(kCostTable.initialSteps[static_cast<int32_t>(current)]) + sums;
+  lanes = Lanes::PairDifferences(counts);
+  TieSums tie;
+  return FiresAt(state, current, pos, pos + 5, lanes, tie, result);
+}
+
+// The race from pos on its lanes: `lanes` are those at x, where no rule fired;
+// steps and tests the positions after x up to limit (at most messageLength).
+// True with the answer where a rule fires; else false, x then being limit.
+bool RaceLanes(const EncoderState& state, Encodation current, int32_t pos, int32_t& x,
+               int32_t limit, Lanes lanes, Encodation& result) {
+  const uint8_t* msg = state.message;
+  TieSums sums;
+  for (int32_t at = x; at < limit;) {
+    lanes = lanes + Lanes::Load(kLaneTables.steps[msg[at]]);
+    ++at;
+    if (FiresAt(state, current, pos, at, lanes, sums, result)) {
+      x = at;
+      return true;
+    }
+  }
+  x = limit;
+  return false;
+}
+
+// A tie of the indexed race at x: near the race's start, while the message's
+// budget of such additions lasts, on the doubles added byte by byte; else on
+// the doubles recomputed from the index's counts (which the first such tie
+// builds).
+bool TieHolds(EncoderState& state, Encodation current, int32_t pos, int32_t x, TieSums& sums,
+              Encodation& result) {
+  LookAheadIndex& index = state.lookAhead;
+  const int32_t adds = x - (sums.at < 0 ? pos : sums.at);
+  if (x - pos <= kTieAdds && index.tieAdds + adds <= kTieAddBudget * state.messageLength) {
+    index.tieAdds += adds;
+    return TieDecides(state, current, pos, x, sums, result);
+  }
+  return RaceRulesHold(ExactCounts(state, current, pos, x, CountsAt(index, current, pos, x)),
+                       result);
+}
+
+// The race from pos past its first steps: `lanes` are its lanes at x, the last
+// position tested (pos + 5 <= x <= messageLength). On the index it checks the
+// window of the last long race first (which may answer at once, or tell that
+// nothing fires before its end); a race that has only had its first test then
+// steps on its lanes for a few bytes; then it goes on in exact hundredths on
+// the index, passing over blocks where no rule is possible.
+[[gnu::noinline]] Encodation RaceIndexed(EncoderState& state, Encodation current, int32_t pos,
+                                         int32_t x, const Lanes& lanes) {
   const int32_t length = state.messageLength;
   LookAheadIndex& index = state.lookAhead;
-  // Whether the first kDirectStepsUnindexed bytes were weighed in doubles.
-  bool racedLong = false;
   Encodation result;
-  if (!index.built) {
-    if (++index.unindexedRaces <= kRacesBeforeIndex) {
-      DoubleCounts counts = InitialCounts(current);
-      if (RaceDoubles(state, pos, pos + kDirectStepsUnindexed, counts, result)) {
-        return Remember(index, current, pos, result);
-      }
-      racedLong = true;
-    }
-    BuildIndex(state);
-  }
-  const int32_t direct = racedLong ? kDirectStepsUnindexed : kDirectStepsIndexed;
+  if (!index.built) BuildIndex(state);
   // The race's lanes at x: offset + the lanes of the sums at x.
   const Lanes offset = StartDifferences(current) - DifferencesAt(index, pos);
   const Lanes need = Lanes::Fill(kReach) - offset;
 
-  // x counts the bytes consumed: the race has weighed the bytes pos .. x-1 and
-  // tests its rules from x = pos + 5 on.
   const int32_t firstTested = pos + 5;
-  int32_t x = pos + direct + 1;
   const int32_t end = index.windowEnd;
+  bool passed = false;  // whether the window showed that nothing fires up to its end
   if (firstTested + kWindowWorth <= end) {
     const Lanes tested = TestedExtremes(state, firstTested, end);
     const uint32_t possible = PossibleRules(tested, need);
@@ -125,21 +195,25 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
     const uint32_t atEnd = RulesAt(endLanes, need, certain);
     const uint32_t first = atEnd & (0u - atEnd);
     if (possible == 0) {
-      if (end + 1 > x) x = end + 1;
+      if (end > x) x = end;
+      passed = true;
     } else if ((certain & first) != 0 && (possible & ~first) == 0) {
       KeepBox(index, current, pos, tested, offset, endLanes, RuleAnswer(first));
       return Remember(index, current, pos, RuleAnswer(first));
     }
   }
-  if (!racedLong && x == pos + direct + 1) {
-    // Most races end within a few bytes, and a step in doubles is cheaper than
-    // one on the index. A race this short leaves the window as it was.
-    DoubleCounts counts = InitialCounts(current);
-    if (RaceDoubles(state, pos, pos + direct, counts, result)) {
+  if (!passed && x == firstTested) {
+    // Most races end within a few bytes. A race this short leaves the window
+    // as it was.
+    const int32_t limit = x + kLaneStepsIndexed < length ? x + kLaneStepsIndexed : length;
+    if (RaceLanes(state, current, pos, x, limit, lanes, result)) {
       return Remember(index, current, pos, result);
     }
   }
 
+  // x is now the next position to test.
+  ++x;
+  TieSums sums;
   while (x <= length) {
     // The largest block that starts at x (x is a multiple of its size), then
     // the smaller ones, as long as no rule is possible anywhere in them.
@@ -161,9 +235,7 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
       const uint32_t first = rules & (0u - rules);
       if ((certain & first) != 0) {
         result = RuleAnswer(first);
-      } else if (!RaceRulesHold(
-                     ExactCounts(state, current, pos, x, CountsAt(index, current, pos, x)),
-                     result)) {
+      } else if (!TieHolds(state, current, pos, x, sums, result)) {
         ++x;
         continue;
       }
@@ -182,6 +254,35 @@ bool FirstTest(EncoderState& state, Encodation current, int32_t pos, Encodation&
   return Remember(index, current, pos, result);
 }
 
+// The question past the memos and the Base256 shortcut: the first test, then
+// the race.
+[[gnu::noinline]] Encodation Race(EncoderState& state, Encodation current, int32_t pos,
+                                  const Quad sums) {
+  LookAheadIndex& index = state.lookAhead;
+  const int32_t length = state.messageLength;
+  Encodation result;
+  Lanes lanes;
+  if (FirstTest(state, current, pos, sums, lanes, result)) {
+    return Remember(index, current, pos, result);
+  }
+  int32_t x = pos + 5;
+  if (!index.built) {
+    const int32_t steps =
+        index.laneSteps > kLaneBudget * length ? kLaneStepsIndexed : kLaneStepsUnindexed;
+    const int32_t limit = pos + steps < length ? pos + steps : length;
+    const bool fired = RaceLanes(state, current, pos, x, limit, lanes, result);
+    index.laneSteps += x - pos;
+    if (fired) return Remember(index, current, pos, result);
+    if (limit == length) {
+      // The bytes ran out: the end rules, on the reference's doubles.
+      DoubleCounts counts = InitialCounts(current);
+      AddCosts(state, pos, length, counts);
+      return Remember(index, current, pos, EndRules(counts));
+    }
+  }
+  return RaceIndexed(state, current, pos, x, lanes);
+}
+
 }  // namespace
 }  // namespace lookahead
 
@@ -196,7 +297,8 @@ void BeginIndexedLookAhead(EncoderState& state) {
   index.boxValid = 0;
   index.lastPos = -1;
   index.firstFrom = -1;
-  index.unindexedRaces = 0;
+  index.laneSteps = 0;
+  index.tieAdds = 0;
 }
 
 void EndIndexedLookAhead(EncoderState& state) { state.lookAhead.active = 0; }
@@ -204,10 +306,10 @@ void EndIndexedLookAhead(EncoderState& state) { state.lookAhead.active = 0; }
 Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos) {
   using namespace lookahead;
   LookAheadIndex& index = state.lookAhead;
-  const int32_t left = state.messageLength - pos;
+  const int32_t length = state.messageLength;
   // A short message or the last bytes: the plain race reads no more than the
   // first test would.
-  if (!index.active || left < 5 || state.messageLength <= kDirectStepsUnindexed) {
+  if (!index.active || length - pos < 5 || length <= kLaneStepsUnindexed) {
     return LookAhead(state, current, pos);
   }
   if (index.lastPos == pos && index.lastCurrent == static_cast<int32_t>(current)) {
@@ -218,12 +320,16 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
       InsideBox(index, DifferencesAt(index, pos))) {
     return static_cast<Encodation>(index.boxAnswer);
   }
-  Encodation result;
-  if (FirstTest(state, current, pos, result)) return Remember(index, current, pos, result);
-  if (left <= (index.built ? kDirectStepsIndexed : kDirectStepsUnindexed)) {
-    return Remember(index, current, pos, LookAhead(state, current, pos));
+  const Quad sums = FirstSums(state, pos);
+  // With Base256 in force the ASCII and Base256 counts start at 1 and 0 and
+  // stay exact in doubles: at the fifth byte the Base256 rule holds (ASCII >=
+  // Base256 + 1) exactly when the five bytes cost at least 5.00 in ASCII, and
+  // then the ASCII rule, tested first, cannot (it needs Base256 >= ASCII + 1).
+  // So a field of bytes that are no digits is answered by one compare a byte.
+  if (current == Encodation::Base256 && index.firstSums[kAscii] >= 500.0f) {
+    return Remember(index, current, pos, Encodation::Base256);
   }
-  return RaceIndexed(state, current, pos);
+  return Race(state, current, pos, sums);
 }
 
 }  // namespace dmfont

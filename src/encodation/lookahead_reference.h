@@ -29,5 +29,9 @@ Encodation EndRules(const DoubleCounts& k);
 bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k,
                  Encodation& result);
 
+// The counts k after the bytes pos .. limit-1 more, added as the race adds them,
+// with no rule tested: the race's own doubles at a position it reaches.
+void AddCosts(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k);
+
 }  // namespace lookahead
 }  // namespace dmfont
