@@ -31,10 +31,11 @@ constexpr int32_t kLookAheadRun = 64;  // positions per run of kept suffix extre
 struct LookAheadIndex {
   int32_t active;     // set while an automatic encodation runs over this message
   int32_t built;      // the sums and extremes below describe the current message
+  int32_t origin;     // from this position on
   int32_t laneSteps;  // bytes the races stepped on their lanes before the index was built
   int32_t tieAdds;    // bytes added in doubles for ties of the indexed race
-  // The ASCII, C40, Text and Base256 costs of the bytes before position x, in
-  // hundredths: integers below 2^24, so exact in floats.
+  // The ASCII, C40, Text and Base256 costs of the bytes from the origin to
+  // position x, in hundredths: integers below 2^24, so exact in floats.
   float sums[kMessageCapacity + 1][4];
   // Of the bytes before x: those costing 1.33 in C40, 1.33 in Text, 2.66 (in
   // both), and the letters (C40 and Text costs differ only there). Built at

@@ -42,13 +42,15 @@ constexpr float kInfinity = __builtin_huge_valf();
 
 }  // namespace
 
-void BuildIndex(EncoderState& state) {
+void BuildIndex(EncoderState& state, int32_t from) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;
   const uint8_t* msg = state.message;
-  // The sums at every position, and the extremes of each block of four
-  // positions (the last block may end at length). The lanes follow the sums by
-  // steps. The counts wait for the first exact tie (BuildCounts).
+  // The sums at every position from the origin on (the costs of the bytes
+  // from the origin), and the extremes of each block of four positions (the
+  // last block may end at length). The lanes follow the sums by steps. The
+  // counts wait for the first far exact tie (BuildCounts).
+  const int32_t origin = from & ~3;
   Quad sum = Quad::Zero();
   Lanes lanes = Lanes::Fill(0.0f);
   auto put = [&](int32_t x) { sum.Store(index.sums[x]); };
@@ -57,7 +59,7 @@ void BuildIndex(EncoderState& state) {
     sum = sum + Quad::Load(kCostTable.steps[b]);
     lanes = lanes + Lanes::Load(kLaneTables.steps[b]);
   };
-  int32_t x = 0;
+  int32_t x = origin;
   for (; x + 3 < length; x += 4) {
     put(x);
     Lanes block = lanes;
@@ -77,11 +79,14 @@ void BuildIndex(EncoderState& state) {
     block = Max(block, lanes);
   }
   block.Store(index.extremes[length >> 2]);
-  // Each higher level from the (up to) four blocks below each of its blocks.
+  // Each higher level from the (up to) four blocks below each of its blocks
+  // that start at the origin or later: a race reads only blocks that start at
+  // a position it tests, past its start.
   for (int32_t level = 1; level < kLookAheadLevels; ++level) {
-    const int32_t blocks = (length >> kLookAheadBlockShift[level]) + 1;
+    const int32_t shift = kLookAheadBlockShift[level];
+    const int32_t blocks = (length >> shift) + 1;
     const int32_t members = (length >> kLookAheadBlockShift[level - 1]) + 1;
-    for (int32_t k = 0; k < blocks; ++k) {
+    for (int32_t k = (origin + (1 << shift) - 1) >> shift; k < blocks; ++k) {
       const int32_t first = 4 * k;
       const int32_t last = members - 1 < first + 3 ? members - 1 : first + 3;
       Lanes highs = Lanes::Load(BlockExtremes(index, level - 1, first));
@@ -92,7 +97,14 @@ void BuildIndex(EncoderState& state) {
     }
   }
   index.built = 1;
+  index.origin = origin;
   index.countsBuilt = 0;
+  // What earlier races left is in the lanes of an earlier origin.
+  index.windowEnd = -1;
+  index.headRun = -1;
+  index.bodyStart = -1;
+  index.bodyEnd = -1;
+  index.boxValid = 0;
 }
 
 void BuildCounts(EncoderState& state) {

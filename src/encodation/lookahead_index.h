@@ -50,8 +50,11 @@ constexpr LaneTables MakeLaneTables(const CostTable& costTable) {
 
 inline DMFONT_CONSTANT_TABLE(LaneTables, kLaneTables, MakeLaneTables(kCostTable));
 
-// Builds the sums and block extremes of the whole message in one pass.
-void BuildIndex(EncoderState& state);
+// Builds the sums and block extremes of the message from `from` (rounded down
+// to a multiple of four, the index's origin) to its end, in one pass. Races
+// from the origin on read them: the sums are the costs of the bytes from the
+// origin, and every lane and count a race reads is a difference of two.
+void BuildIndex(EncoderState& state, int32_t from);
 
 // Builds the counts of the whole message (needed at exact ties only).
 void BuildCounts(EncoderState& state);

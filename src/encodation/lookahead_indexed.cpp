@@ -179,7 +179,10 @@ bool TieHolds(EncoderState& state, Encodation current, int32_t pos, int32_t x, T
   const int32_t length = state.messageLength;
   LookAheadIndex& index = state.lookAhead;
   Encodation result;
-  if (!index.built) BuildIndex(state);
+  // The index from this race's start on; a question before its origin (not
+  // from the automatic encodation, which asks at rising positions) builds it
+  // again.
+  if (!index.built || pos < index.origin) BuildIndex(state, pos);
   // The race's lanes at x: offset + the lanes of the sums at x.
   const Lanes offset = StartDifferences(current) - DifferencesAt(index, pos);
   const Lanes need = Lanes::Fill(kReach) - offset;
