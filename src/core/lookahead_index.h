@@ -68,10 +68,6 @@ struct LookAheadIndex {
   int32_t lastPos;
   int32_t lastCurrent;
   int32_t lastAnswer;
-  // The costs of the five bytes from firstFrom on (-1: none), slid along by
-  // questions at consecutive positions: the race's first test.
-  int32_t firstFrom;
-  float firstSums[4];
 };
 
 // The index is most of the encoder state; the library's static state stays

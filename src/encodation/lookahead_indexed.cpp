@@ -4,9 +4,9 @@
 // one message. In the order it tries them:
 //   - the last answer, for the same question asked again;
 //   - the box that a long race left (lookahead_window.h): one compare;
-//   - the race's first test, on the costs of its first five bytes, slid along
-//     from one question to the next: a Base256 field asks after every byte, and
-//     most of those questions are answered there;
+//   - the race's first test, on the costs of its first five bytes: a Base256
+//     field asks after every byte, and most of those questions are answered
+//     there;
 //   - the race itself: on from the first test's counts in exact hundredths, a
 //     byte at a time on its twelve lanes, then, for a race that runs long, on
 //     the index (lookahead_index.h), built by the first such race, passing over
@@ -102,24 +102,13 @@ inline bool FiresAt(const EncoderState& state, Encodation current, int32_t pos, 
 }
 
 // The costs of the five bytes from pos on (pos + 5 <= messageLength), for the
-// race's first test, at its fifth byte: slid along from the previous question
-// when it was at the previous position.
-inline Quad FirstSums(EncoderState& state, int32_t pos) {
-  LookAheadIndex& index = state.lookAhead;
-  const uint8_t* msg = state.message;
-  Quad sums;
-  if (index.firstFrom >= 0 && index.firstFrom == pos - 1) {
-    sums = Quad::Load(index.firstSums) + Quad::Load(kCostTable.steps[msg[pos + 4]]) -
-           Quad::Load(kCostTable.steps[msg[pos - 1]]);
-  } else if (index.firstFrom == pos) {
-    sums = Quad::Load(index.firstSums);
-  } else {
-    sums = Quad::Load(kCostTable.steps[msg[pos]]);
-    for (int32_t k = pos + 1; k < pos + 5; ++k) sums = sums + Quad::Load(kCostTable.steps[msg[k]]);
-  }
-  sums.Store(index.firstSums);
-  index.firstFrom = pos;
-  return sums;
+// race's first test, at its fifth byte: five table reads and no branch (sliding
+// them along from the previous question costs a branch that the order of the
+// questions makes hard to predict).
+inline Quad FirstSums(const EncoderState& state, int32_t pos) {
+  const uint8_t* msg = state.message + pos;
+  auto cost = [&](int32_t k) { return Quad::Load(kCostTable.steps[msg[k]]); };
+  return (cost(0) + cost(1)) + (cost(2) + cost(3)) + cost(4);
 }
 
 // The race's first test, at its fifth byte, from the five bytes' costs: true
@@ -299,7 +288,6 @@ void BeginIndexedLookAhead(EncoderState& state) {
   index.bodyEnd = -1;
   index.boxValid = 0;
   index.lastPos = -1;
-  index.firstFrom = -1;
   index.laneSteps = 0;
   index.tieAdds = 0;
 }
@@ -329,7 +317,9 @@ Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos
   // Base256 + 1) exactly when the five bytes cost at least 5.00 in ASCII, and
   // then the ASCII rule, tested first, cannot (it needs Base256 >= ASCII + 1).
   // So a field of bytes that are no digits is answered by one compare a byte.
-  if (current == Encodation::Base256 && index.firstSums[kAscii] >= 500.0f) {
+  float costs[4];
+  sums.Store(costs);
+  if (current == Encodation::Base256 && costs[kAscii] >= 500.0f) {
     return Remember(index, current, pos, Encodation::Base256);
   }
   return Race(state, current, pos, sums);
