@@ -125,8 +125,9 @@ bool FirstTest(const EncoderState& state, Encodation current, int32_t pos, const
 // The race from pos on its lanes: `lanes` are those at x, where no rule fired;
 // steps and tests the positions after x up to limit (at most messageLength).
 // True with the answer where a rule fires; else false, x then being limit.
-bool RaceLanes(const EncoderState& state, Encodation current, int32_t pos, int32_t& x,
-               int32_t limit, Lanes lanes, Encodation& result) {
+[[gnu::always_inline]] inline bool RaceLanes(const EncoderState& state, Encodation current,
+                                             int32_t pos, int32_t& x, int32_t limit, Lanes lanes,
+                                             Encodation& result) {
   const uint8_t* msg = state.message;
   TieSums sums;
   for (int32_t at = x; at < limit;) {
