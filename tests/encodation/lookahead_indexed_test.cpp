@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "encodation/lookahead.h"
 #include "encodation/lookahead_index.h"
@@ -143,6 +144,38 @@ TEST(LookAheadIndexed, AnswersDoNotDependOnTheOrderOfTheQuestions) {
       }
     }
     if (HasFailure()) return;
+  }
+}
+
+// The index starts where the race that builds it starts. A question before
+// that origin (the automatic encodation never asks one, a caller may) builds it
+// again from there; the window and the box of the old origin must not answer
+// it. Long races from almost every position, asked from the back to the front
+// and then forwards again, with ASCII or Base256 in force (the encodations the
+// automatic encodation asks in).
+TEST(LookAheadIndexed, QuestionsBeforeTheIndexStartAreAnsweredAsThePlainRace) {
+  auto state = dmfont_test::MakeState();
+  std::string message;
+  while (message.size() < 1400) message += "1 1 1 12 ";
+  message.append(kMaxMessageLength - message.size(), '2');
+  for (size_t i = 0; i < message.size(); ++i) state->message[i] = static_cast<uint8_t>(message[i]);
+  state->messageLength = static_cast<int32_t>(message.size());
+  for (const Encodation inForce : {Encodation::Ascii, Encodation::Base256}) {
+    const int current = static_cast<int>(inForce);
+    dmfont::BeginIndexedLookAhead(*state);
+    std::vector<int32_t> order;
+    for (int32_t pos = 1300; pos >= 0; pos -= 97) order.push_back(pos);
+    for (int32_t pos = 3; pos <= 1300; pos += 61) order.push_back(pos);
+    for (const int32_t pos : order) {
+      for (int32_t next = pos; next < pos + 3; ++next) {
+        ASSERT_EQ(LookAhead(*state, inForce, next), LookAheadIndexed(*state, inForce, next))
+            << "position " << next << ", in force " << current;
+      }
+    }
+    // Built by the first question, then again from near the front.
+    EXPECT_EQ(state->lookAhead.built, 1) << "in force " << current;
+    EXPECT_LT(state->lookAhead.origin, 100) << "in force " << current;
+    dmfont::EndIndexedLookAhead(*state);
   }
 }
 
