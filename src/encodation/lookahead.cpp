@@ -47,15 +47,23 @@ Encodation EndRules(const DoubleCounts& k) {
   return Encodation::C40;
 }
 
+namespace {
+
+// One byte's costs added to the counts, in the race's order.
+inline void AddCost(DoubleCounts& k, uint8_t b) {
+  k.ascii += kCostTable.costs[kAscii][b];
+  k.c40 += kCostTable.costs[kC40][b];
+  k.text += kCostTable.costs[kText][b];
+  k.base256 += kCostTable.costs[kBase256][b];
+}
+
+}  // namespace
+
 bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k,
                  Encodation& result) {
   const uint8_t* msg = state.message;
   for (int32_t x = pos; x < limit; ++x) {
-    const uint8_t b = msg[x];
-    k.ascii += kCostTable.costs[kAscii][b];
-    k.c40 += kCostTable.costs[kC40][b];
-    k.text += kCostTable.costs[kText][b];
-    k.base256 += kCostTable.costs[kBase256][b];
+    AddCost(k, msg[x]);
     if (x - pos >= 4 && RaceRulesHold(k, result)) return true;
   }
   return false;
@@ -63,13 +71,7 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
 
 void AddCosts(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k) {
   const uint8_t* msg = state.message;
-  for (int32_t x = pos; x < limit; ++x) {
-    const uint8_t b = msg[x];
-    k.ascii += kCostTable.costs[kAscii][b];
-    k.c40 += kCostTable.costs[kC40][b];
-    k.text += kCostTable.costs[kText][b];
-    k.base256 += kCostTable.costs[kBase256][b];
-  }
+  for (int32_t x = pos; x < limit; ++x) AddCost(k, msg[x]);
 }
 
 }  // namespace lookahead
