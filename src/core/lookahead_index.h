@@ -68,6 +68,15 @@ struct LookAheadIndex {
   int32_t lastPos;
   int32_t lastCurrent;
   int32_t lastAnswer;
+
+  // Drops the window and the box that earlier races left.
+  void ForgetEarlierRaces() {
+    windowEnd = -1;
+    headRun = -1;
+    bodyStart = -1;
+    bodyEnd = -1;
+    boxValid = 0;
+  }
 };
 
 // The index is most of the encoder state; the library's static state stays

@@ -100,11 +100,7 @@ void BuildIndex(EncoderState& state, int32_t from) {
   index.origin = origin;
   index.countsBuilt = 0;
   // What earlier races left is in the lanes of an earlier origin.
-  index.windowEnd = -1;
-  index.headRun = -1;
-  index.bodyStart = -1;
-  index.bodyEnd = -1;
-  index.boxValid = 0;
+  index.ForgetEarlierRaces();
 }
 
 void BuildCounts(EncoderState& state) {

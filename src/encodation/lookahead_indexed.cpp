@@ -283,11 +283,7 @@ void BeginIndexedLookAhead(EncoderState& state) {
   LookAheadIndex& index = state.lookAhead;
   index.active = 1;
   index.built = 0;
-  index.windowEnd = -1;
-  index.headRun = -1;
-  index.bodyStart = -1;
-  index.bodyEnd = -1;
-  index.boxValid = 0;
+  index.ForgetEarlierRaces();
   index.lastPos = -1;
   index.laneSteps = 0;
   index.tieAdds = 0;
