@@ -119,7 +119,8 @@ DMGS1_API(int32_t) DMGS1ToHumanReadable(const char *message, char *out, int32_t 
  * alternative only), then data attributes in the query (?17=270630&3103=000195; AIs of the
  * dictionary's '?' flag). Percent-encoding is decoded (a malformed "%xx" is refused), every
  * element gets the checks of DMGS1ToMessage (check digits, dates, lengths, character sets,
- * AIs that need or exclude each other), and an AI may appear once. Query parameters whose
+ * AIs that need or exclude each other), and an AI may appear once. A GTIN (01) of 8, 12 or
+ * 13 digits is read as the 14-digit GTIN with leading zeros. Query parameters whose
  * names are not all digits are not GS1 data and are ignored, as is a fragment ("#...").
  *
  * Returns 0, or DMGS1_ERROR_INVALID with `error` naming the segment or AI, what is wrong and
