@@ -91,8 +91,10 @@ DMGS1_API(int32_t) DMGS1InputKind(const char *input);
  * checks of the dictionary, and the AIs that must or must not appear together.
  *
  * A GS1 Digital Link URI (DMGS1_KIND_DIGITAL_LINK) is checked as DMGS1CheckDigitalLink checks
- * it and its message is the URI itself, each '~' doubled: encoded as plain data, no FNC1,
- * readers report it as "]d1" and the URI.
+ * it and its message is the URI itself, each '~' doubled, for DMEncode in ASCII encodation with
+ * tilde escapes on like element strings. It is plain data, no FNC1: readers report "]d1" and
+ * the URI. (The URI as it stands may also be encoded with tilde escapes off in any encodation;
+ * the re-entrant encoder's DM_FLAG_GS1 does so in its smallest encodation.)
  *
  * Returns the length of the message, DMGS1_ERROR_INVALID when the input is invalid (then
  * `error` says which AI, what is wrong and where, e.g. "AI (01): check digit is 4, expected 3
