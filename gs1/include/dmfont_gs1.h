@@ -53,7 +53,9 @@
 /* Let AIs not in the dictionary through (data: CSET 82, up to 90), but never an AI whose
  * digits start with an AI of the dictionary: readers would read it as that AI. */
 #define DMGS1_ALLOW_UNKNOWN_AI 1
-#define DMGS1_ADD_CHECK_DIGIT 2 /* append a missing csum check digit (one digit short) */
+/* Append a missing csum check digit (one digit short) to element strings; not to a URI, which
+ * is encoded as it stands. */
+#define DMGS1_ADD_CHECK_DIGIT 2
 
 /* Results below zero. */
 #define DMGS1_ERROR_INVALID (-1) /* the input is not valid: `error` says what, where */

@@ -304,6 +304,8 @@ bool CheckQualifiers(const char* uri, const Segment* segments, int count, int ke
 bool StartsWithHttpScheme(const char* text) { return SchemeLength(text) > 0; }
 
 bool ParseDigitalLink(const char* uri, int options, Parsed& p, Writer& err, Writer& note) {
+  // The URI is the data as it stands: a check digit cannot be added to it.
+  options &= ~DMGS1_ADD_CHECK_DIGIT;
   const int scheme = SchemeLength(uri);
   if (scheme == 0) {
     err.Put("a Digital Link URI starts with http:// or https:// (position 1)");
