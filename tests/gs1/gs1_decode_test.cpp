@@ -174,6 +174,24 @@ TEST(Gs1Decode, EncoderFlagGs1TakesBothForms) {
     ASSERT_TRUE(read.valid) << read.error;
     EXPECT_EQ(read.symbologyIdentifier, c.identifier);
     EXPECT_EQ(dmfont::testing::Printable(read.bytes), dmfont::testing::Printable(c.content));
+    if (c.identifier[2] != '1') continue;
+    // The same symbol as the URI encoded as plain text in the minimal encodation (the
+    // automatic one in a build without it), tilde escapes off.
+    std::vector<unsigned char> plainBytes(DMEncoderStateSize());
+    auto* plain = reinterpret_cast<DMEncoderState*>(plainBytes.data());
+    ASSERT_EQ(DMEncoderInit(plain, plainBytes.size()), DM_OK);
+    DMEncoderOptions plainOptions;
+    DMEncoderDefaultOptions(&plainOptions);
+    plainOptions.encodation = DM_ENCODATION_MINIMAL;
+    if (DMEncoderEncode(plain, c.input.data(), c.input.size(), &plainOptions) != DM_OK) {
+      plainOptions.encodation = DM_ENCODATION_AUTO;
+      ASSERT_EQ(DMEncoderEncode(plain, c.input.data(), c.input.size(), &plainOptions), DM_OK);
+    }
+    std::vector<unsigned char> modules(grid.dark.size());
+    ASSERT_EQ(DMEncoderGetModules(plain, modules.data(), modules.size()),
+              static_cast<int32_t>(modules.size()));
+    EXPECT_EQ(DMEncoderWidth(plain), grid.cols);
+    EXPECT_TRUE(modules == grid.dark);
   }
   const std::string bad = "https://id.gs1.org/01/09521234543213/21/1/10/ABC";
   EXPECT_EQ(DMEncoderEncode(state, bad.data(), bad.size(), &options), DM_ERROR_GS1);
