@@ -60,6 +60,7 @@ const Valid kValid[] = {
     {kStem + "/414/" + kGln + "/254/EXT1", "(414)" + kGln + "(254)EXT1"},
     {kStem + "/414/" + kGln + "/7040/1ABC", "(414)" + kGln + "(7040)1ABC"},
     {kStem + "/417/" + kGln, "(417)" + kGln},
+    {kStem + "/415/" + kGln + "/8020/REF", "(415)" + kGln + "(8020)REF"},
     {kStem + "/8003/0" + kGln + "SN7", "(8003)0" + kGln + "SN7"},  // GRAI with serial
     {kStem + "/8004/9521234ABC/7040/1ABC", "(8004)9521234ABC(7040)1ABC"},
     {kStem + "/8010/9521234ABC/8011/12", "(8010)9521234ABC(8011)12"},
@@ -220,6 +221,9 @@ const Conversion kConversions[] = {
      kStem + "/01/" + kGtin + "/10/ABC/21/S1?17=270630"},
     {"(10)ABC(3103)000195(01)" + kGtin, "", kStem + "/01/" + kGtin + "/10/ABC?3103=000195"},
     {"(01)" + kGtin + "(235)T1", nullptr, kStem + "/01/" + kGtin + "/235/T1"},
+    // The sequence that takes (235), which only the path can carry; (10) then in the query.
+    {"(01)" + kGtin + "(10)B(235)T1", nullptr, kStem + "/01/" + kGtin + "/235/T1?10=B"},
+    {"(8020)REF-1(415)" + kGln, nullptr, kStem + "/415/" + kGln + "/8020/REF-1"},
     {"(00)" + kSscc + "(400)PO-1/2(403)R", nullptr, kStem + "/00/" + kSscc + "?400=PO-1%2F2&403=R"},
     {"(8004)9521234ABC(7040)1ABC", nullptr, kStem + "/8004/9521234ABC/7040/1ABC"},
     {"(414)" + kGln + "(254)X", nullptr, kStem + "/414/" + kGln + "/254/X"},
