@@ -207,6 +207,17 @@ TEST(DigitalLink, InvalidUrisNameTheFaultAndItsPosition) {
 TEST(DigitalLink, UnknownAiInTheQueryWhenAllowed) {
   const Result r = ToElementStrings(kStem + "/01/" + kGtin + "?8888=X1", DMGS1_ALLOW_UNKNOWN_AI);
   EXPECT_EQ(r.out, "(01)" + kGtin + "(8888)X1");
+  const Result uri = ToDigitalLink(r.out, nullptr, DMGS1_ALLOW_UNKNOWN_AI);
+  EXPECT_EQ(uri.out, kStem + "/01/" + kGtin + "?8888=X1");
+  EXPECT_EQ(ToDigitalLink(r.out).error, std::string("AI (8888): unknown Application Identifier "
+                                                    "(position 20)") +
+                                            DMGS1_UNKNOWN_AI_NOTE);
+  // A check digit is added to element strings, never to a URI: it is encoded as it stands
+  // (there thirteen digits are a GTIN-13).
+  EXPECT_EQ(ToDigitalLink("(01)" + kGtin.substr(0, 13), nullptr, DMGS1_ADD_CHECK_DIGIT).out,
+            kStem + "/01/" + kGtin);
+  EXPECT_EQ(ToElementStrings(kStem + "/01/" + kGtin.substr(0, 13), DMGS1_ADD_CHECK_DIGIT).error,
+            "AI (01): check digit is 1, expected 4 (position 35)");
 }
 
 struct Conversion {
