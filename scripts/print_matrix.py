@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Prints three symbols through the barcode font in every host here, at every size, and reads
+"""Prints four symbols through the barcode font in every host here, at every size, and reads
 them back: the pass table of the font. See scripts/print-matrix.sh."""
 
 import argparse
@@ -26,7 +26,7 @@ DPIS = [203, 300, 600]
 QUICK_PT = [6, 7, 8, 9, 10, 12, 13, 16, 24]
 QUICK_PX = [8, 9, 10, 11, 12, 13, 14, 16, 17, 18]
 PDF_HOSTS = ["chromium-pdf", "chromium-pdf-px", "writer", "writer-exact", "calc", "tool-pdf"]
-PX_HOSTS = ["chromium-shot", "freetype"]
+PX_HOSTS = ["chromium-shot", "freetype", "pillow-raqm"]
 MAX_PIXELS = 100e6  # rasters larger than this are not run (a 144 x 144 symbol at 36 pt, 600 dpi)
 
 ARGS = None
@@ -49,11 +49,24 @@ def decoders_for(name):
     return ("zxing",) if name == "144x144" else ("zxing", "dmtx")
 
 
+def framed(image, module_px):
+    """The symbol and a quiet zone of QUIET_MODULES around it, cut out of the page as a reader
+    aimed at the symbol sees it: zxing-cpp looks for a symbol from the middle of the image
+    and misses a small one in a corner of a tall page (a 10 x 10 above Writer's empty
+    lines)."""
+    box = symbols.dark_box(image)
+    if box is None:
+        return image
+    margin = int(printing.QUIET_MODULES * module_px + 0.999)
+    return image.crop((max(0, box[0] - margin), max(0, box[1] - margin),
+                       min(image.width, box[2] + margin), min(image.height, box[3] + margin)))
+
+
 def judge(image_path, image, message, module_px, shape, name):
     result = {}
     for decoder in decoders_for(name):
         if decoder == "zxing":
-            text = printing.decode_zxing(image)
+            text = printing.decode_zxing(framed(image, module_px))
         else:
             text = printing.decode_dmtx(image_path, timeout_ms=8000)
         result[decoder] = text == message
@@ -106,6 +119,9 @@ def px_task(host, px, name):
     grid = GRIDS[name]
     if host == "freetype":
         image = printing.freetype_image(ARGS.ttf, grid, px)
+        origin = printing.freetype_quiet(px)
+    elif host == "pillow-raqm":
+        image = printing.pillow_image(ARGS.ttf, grid, px)
         origin = printing.freetype_quiet(px)
     else:
         image = printing.chromium_screenshot(ARGS.chromium, grid, px, WOFF2)
@@ -238,12 +254,13 @@ def table(results):
         cell = cells[key]
         failing = set(cell["zxing"]) | set(cell["dmtx"])
         unit = "px" if dpi == 0 or host == "chromium-pdf-px" else "pt"
-        passed = len(cell["sizes"]) - len(failing) - len({s for s, _ in cell["n/r"]} - failing)
+        passed = len(cell["sizes"]) - len(failing)
 
         def detail(fails):
             if not fails:
                 return "-"
-            return ", ".join("%g%s" % (s, "" if len(v) == 3 else " (%s)" % "/".join(sorted(v)))
+            every = len(printing.SYMBOLS)
+            return ", ".join("%g%s" % (s, "" if len(v) == every else " (%s)" % "/".join(sorted(v)))
                              for s, v in sorted(fails.items()))
         lines.append("| %s | %s | %s | %g..%g %s | %d/%d | %s | %s | %s |" % (
             host, dpi or "screen", "anti-aliased" if aa else "mono",
@@ -261,7 +278,7 @@ def table(results):
 
 def compact_table(results):
     """One line per host, resolution and raster: the sizes at which a symbol fails with either
-    decoder (the symbols in brackets when not all three fail)."""
+    decoder (the symbols in brackets when not all of them fail)."""
     cells = {}
     for r in results:
         cell = cells.setdefault((r["host"], r["dpi"], r["aa"]), {"sizes": set(), "fails": {}})
@@ -274,7 +291,7 @@ def compact_table(results):
         host, dpi, aa = key
         cell = cells[key]
         unit = "px" if dpi == 0 or host == "chromium-pdf-px" else "pt"
-        fails = ", ".join("%g%s" % (size, "" if len(names) == 3 else
+        fails = ", ".join("%g%s" % (size, "" if len(names) == len(printing.SYMBOLS) else
                                     " (%s)" % "/".join(sorted(names)))
                           for size, names in sorted(cell["fails"].items())) or "-"
         lines.append("| %s | %s | %s | %d/%d %s | %s |" % (
@@ -314,6 +331,9 @@ def main():
         print(compact_table(results) if ARGS.compact else table(results))
         return 0
     ARGS.hosts = ARGS.hosts.split(",")
+    if "pillow-raqm" in ARGS.hosts and printing.pillow_default_layout(ARGS.ttf) != "raqm":
+        print("Pillow has no raqm layout here: the pillow-raqm row is left out", file=sys.stderr)
+        ARGS.hosts.remove("pillow-raqm")
     if not ARGS.cli:
         ARGS.hosts = [h for h in ARGS.hosts if h != "tool-pdf"]
     ARGS.dpi = [int(d) for d in ARGS.dpi.split(",")]
