@@ -25,12 +25,14 @@ PX_SIZES = list(range(8, 41))
 DPIS = [203, 300, 600]
 QUICK_PT = [6, 7, 8, 9, 10, 12, 13, 16, 24]
 QUICK_PX = [8, 9, 10, 11, 12, 13, 14, 16, 17, 18]
-PDF_HOSTS = ["chromium-pdf", "chromium-pdf-px", "writer", "writer-exact", "calc", "tool-pdf"]
+PDF_HOSTS = ["chromium-pdf", "chromium-pdf-px", "writer", "writer-exact", "calc", "tool-pdf",
+             "tool-html"]
 PX_HOSTS = ["chromium-shot", "freetype", "pillow-raqm"]
 MAX_PIXELS = 100e6  # rasters larger than this are not run (a 144 x 144 symbol at 36 pt, 600 dpi)
 
 ARGS = None
 GRIDS = None
+Image.MAX_IMAGE_PIXELS = None  # the rasters are our own, up to MAX_PIXELS
 
 
 def log(*items):
@@ -85,9 +87,9 @@ def seam_pixels(image, grid, px, origin):
     return differ
 
 
-def pdf_task(host, size, name, pdf, workdir):
-    """Rasterises a host's PDF at every resolution, with and without anti-aliasing, and reads
-    each raster. size is in pt, or in CSS px for chromium-pdf-px."""
+def pdf_task(host, size, name, pdf, workdir, dpis=None):
+    """Rasterises a host's PDF at every resolution (or at dpis), with and without
+    anti-aliasing, and reads each raster. size is in pt, or in CSS px for chromium-pdf-px."""
     message, _, shape = printing.SYMBOLS[name]
     grid = GRIDS[name]
     cols, rows = printing.module_extent(grid)
@@ -95,7 +97,7 @@ def pdf_task(host, size, name, pdf, workdir):
     page = ((cols + 2 * printing.QUIET_MODULES + 8) * pt / 4,
             (rows + 2 * printing.QUIET_MODULES + 8) * pt / 4)
     out = []
-    for dpi in ARGS.dpi:
+    for dpi in dpis or ARGS.dpi:
         for aa in (True, False):
             key = dict(host=host, size=size, symbol=name, dpi=dpi, aa=aa)
             if printing.pdf_page_pixels(page, dpi) > MAX_PIXELS:
@@ -144,6 +146,17 @@ def chromium_pdf_task(host, size, name, workdir):
     unit = "px" if host == "chromium-pdf-px" else "pt"
     printing.chromium_pdf(ARGS.chromium, GRIDS[name], size, WOFF2, pdf, unit)
     return pdf_task(host, size, name, pdf, workdir)
+
+
+def tool_html_task(size, name, workdir):
+    """The tool's html page for each printer resolution, printed by Chromium and rasterised
+    at that resolution only."""
+    out = []
+    for dpi in ARGS.dpi:
+        pdf = os.path.join(workdir, "tool-html-%g-%s-%d.pdf" % (size, name, dpi))
+        printing.tool_html_pdf(ARGS.cli, ARGS.chromium, name, size, dpi, pdf)
+        out += pdf_task("tool-html", size, name, pdf, workdir, [dpi])
+    return out
 
 
 def tool_pdf_task(size, name, workdir):
@@ -204,6 +217,9 @@ def run(workdir):
                             for pt in pt_sizes for n in names]
             elif host == "tool-pdf":
                 futures += [pool.submit(tool_pdf_task, pt, n, workdir)
+                            for pt in pt_sizes for n in names]
+            elif host == "tool-html":
+                futures += [pool.submit(tool_html_task, pt, n, workdir)
                             for pt in pt_sizes for n in names]
             elif host == "chromium-pdf-px":
                 futures += [pool.submit(chromium_pdf_task, host, px, n, workdir)
@@ -314,7 +330,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--soffice", default=shutil.which("soffice") or "soffice")
-    parser.add_argument("--cli", help="the dmfont tool, for the tool-pdf host")
+    parser.add_argument("--cli", help="the dmfont tool, for the tool-pdf and tool-html hosts")
     parser.add_argument("--json", help="write every result to this file")
     parser.add_argument("--keep", help="save the failing rasters in this directory")
     parser.add_argument("--title", default="")
@@ -335,7 +351,7 @@ def main():
         print("Pillow has no raqm layout here: the pillow-raqm row is left out", file=sys.stderr)
         ARGS.hosts.remove("pillow-raqm")
     if not ARGS.cli:
-        ARGS.hosts = [h for h in ARGS.hosts if h != "tool-pdf"]
+        ARGS.hosts = [h for h in ARGS.hosts if h not in ("tool-pdf", "tool-html")]
     ARGS.dpi = [int(d) for d in ARGS.dpi.split(",")]
     ARGS.pt = [float(s) if "." in s else int(s) for s in ARGS.pt.split(",")] if ARGS.pt else None
     ARGS.px = [int(s) for s in ARGS.px.split(",")] if ARGS.px else None

@@ -141,6 +141,31 @@ def tool_pdf(cli, name, pt, out_pdf):
     return out_pdf
 
 
+def tool_html_pdf(cli, chromium, name, pt, dpi, out_pdf):
+    """The dmfont tool's html page for a printer of dpi dots per inch (--dpi, a module of
+    pt / 4 points rounded to whole dots, the layout in px scaled to it), printed to PDF by
+    Chromium on a page the label fits (an @page size added, as a user picks the paper)."""
+    message = SYMBOLS[name][0]
+    page = subprocess.run([cli, "-f", "html", "--dpi", str(dpi), "--module", "%gpt" % (pt / 4),
+                           "--quiet-zone", str(QUIET_MODULES), "-s", SIZE_OPTIONS[name], "--",
+                           message], check=True, stdout=subprocess.PIPE, timeout=120,
+                          env=environment_without_preload()).stdout
+    rows, cols = SYMBOLS[name][2]
+    module = pt / 4
+    size = "<style>@page { size: %.2fpt %.2fpt; }</style></head>" % (
+        (cols + 2 * QUIET_MODULES + 8) * module + 72, (rows + 2 * QUIET_MODULES + 8) * module + 72)
+    page = page.replace(b"</head>", size.encode("ascii"), 1)
+    with tempfile.TemporaryDirectory() as workdir:
+        page_path = os.path.join(workdir, "page.html")
+        with open(page_path, "wb") as f:
+            f.write(page)
+        command = _chromium_command(chromium, workdir, [
+            "--no-pdf-header-footer", "--print-to-pdf=" + out_pdf, "file://" + page_path])
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=180, env=environment_without_preload())
+    return out_pdf
+
+
 # ----------------------------------------------------------------------------------------------
 # LibreOffice
 
