@@ -11,8 +11,10 @@ Dark modules reach REACH units past the glyph box to the right, and the top
 module above the em, so that the joins with the next glyph and the line above
 overlap instead of meeting on a hairline that rounding can open. TrueType
 instructions snap every edge onto its module edge on the pixel grid where a
-host grid-fits, so hinted rendering is exact and the reach vanishes there.
-docs/font-design.md gives the argument and the measurements.
+host grid-fits, so hinted rendering is exact and the reach vanishes there;
+horizontal edges and the advance round up, so that a glyph is as wide as the
+widest step between glyph origins that a host placing glyphs at unhinted
+advances rounds to. docs/font-design.md gives the argument and the measurements.
 
 The output is reproducible: the head timestamps come from SOURCE_DATE_EPOCH
 when it is set, otherwise from a fixed date, and nothing else varies.
@@ -29,6 +31,7 @@ from fontTools.misc.timeTools import timestampSinceEpoch
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont, newTable
 from fontTools.ttLib.tables import ttProgram
+from fontTools.ttLib.tables._g_l_y_f import GlyphCoordinates
 
 FAMILY = "dmfont Data Matrix"
 STYLE = "Regular"
@@ -57,6 +60,8 @@ LICENSE_URL = "https://opensource.org/licenses/MIT"
 PUSHB_1, PUSHB_2, PUSHW_1 = 0xB0, 0xB1, 0xB8
 SVTCA_Y, SVTCA_X = 0x00, 0x01
 MIAP_ROUND = 0x3F
+RTG, RUTG = 0x18, 0x7C
+FLAG_ON_CURVE = 0x01  # glyf point flag
 SCANCTRL, SCANTYPE, INSTCTRL, SCVTCI = 0x85, 0x8D, 0x8E, 0x1D
 
 # Control values: the module edges 0, 256, 512, 768 and 1024, each edge of a glyph is tied to one.
@@ -110,7 +115,18 @@ def glyph_rectangles(value, reach=REACH):
 
 def draw_glyph(value, reach=REACH):
     """The outline and its instructions: every point is moved to the control value of its
-    module edge, rounded to the grid, in x and in y."""
+    module edge, in x rounded up to the grid and in y rounded to it, and so is the advance.
+
+    Rounding up in x is for hosts that place glyphs at the unhinted advance (HarfBuzz, as in
+    Pillow's default layout): at 9 px a module is 2.25 px, the glyph origins round to steps of
+    2 and 3 px, and a glyph rounded to 2 px leaves a light column at every step of 3. The
+    widest step is the advance rounded up, so a glyph that wide closes every join. It differs
+    from rounding only where the advance is n + a fraction under one half (4n + 1 px); the
+    advance rounds up with it, so hosts that place glyphs at the hinted advance still get
+    glyphs that abut exactly, one column of whole pixels each.
+
+    A glyph without dark modules gets a single point, which draws nothing, so that it has
+    instructions and its advance rounds up like the others'."""
     pen = TTGlyphPen(None)
     code = []
     point = 0
@@ -126,17 +142,23 @@ def draw_glyph(value, reach=REACH):
             code.append((point, cx, cy))
             point += 1
     glyph = pen.glyph()
-    program = ttProgram.Program()
+    if not code:
+        glyph.numberOfContours = 1
+        glyph.coordinates = GlyphCoordinates([(0, 0)])
+        glyph.endPtsOfContours = [0]
+        glyph.flags = bytearray([FLAG_ON_CURVE])
+        point = 1
+    advance_point = point + 1  # the second phantom point, after the outline's points
+    data = [SVTCA_X, RUTG]
+    for p, cx, _ in code:
+        data += [PUSHB_2, p, cx, MIAP_ROUND]
+    data += [PUSHB_2, advance_point, 1, MIAP_ROUND]
     if code:
-        data = [SVTCA_X]
-        for p, cx, _ in code:
-            data += [PUSHB_2, p, cx, MIAP_ROUND]
-        data.append(SVTCA_Y)
+        data += [SVTCA_Y, RTG]
         for p, _, cy in code:
             data += [PUSHB_2, p, cy, MIAP_ROUND]
-        program.fromBytecode(bytes(data))
-    else:
-        program.fromBytecode(b"")
+    program = ttProgram.Program()
+    program.fromBytecode(bytes(data))
     glyph.program = program
     return glyph
 
@@ -163,7 +185,7 @@ def build_font(version, reach=REACH):
     fb.setupHorizontalHeader(ascent=UNITS_PER_EM, descent=0, lineGap=0)
     fb.updateHead(fontRevision=revision, created=timestamp, modified=timestamp,
                   # Bit 0: baseline at y=0; bit 1: left sidebearing at x=0; bit 3: integer
-                  # ppem; bit 4: instructions may alter advance widths (they round them).
+                  # ppem; bit 4: instructions may alter advance widths (they round them up).
                   flags=0x001B, lowestRecPPEM=4)
     fb.setupNameTable({
         "copyright": COPYRIGHT,

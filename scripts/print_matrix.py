@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Prints three symbols through the barcode font in every host here, at every size, and reads
+"""Prints four symbols through the barcode font in every host here, at every size, and reads
 them back: the pass table of the font. See scripts/print-matrix.sh."""
 
 import argparse
@@ -25,12 +25,14 @@ PX_SIZES = list(range(8, 41))
 DPIS = [203, 300, 600]
 QUICK_PT = [6, 7, 8, 9, 10, 12, 13, 16, 24]
 QUICK_PX = [8, 9, 10, 11, 12, 13, 14, 16, 17, 18]
-PDF_HOSTS = ["chromium-pdf", "chromium-pdf-px", "writer", "writer-exact", "calc", "tool-pdf"]
-PX_HOSTS = ["chromium-shot", "freetype"]
+PDF_HOSTS = ["chromium-pdf", "chromium-pdf-px", "writer", "writer-exact", "calc", "tool-pdf",
+             "tool-html"]
+PX_HOSTS = ["chromium-shot", "freetype", "pillow-raqm"]
 MAX_PIXELS = 100e6  # rasters larger than this are not run (a 144 x 144 symbol at 36 pt, 600 dpi)
 
 ARGS = None
 GRIDS = None
+Image.MAX_IMAGE_PIXELS = None  # the rasters are our own, up to MAX_PIXELS
 
 
 def log(*items):
@@ -49,11 +51,24 @@ def decoders_for(name):
     return ("zxing",) if name == "144x144" else ("zxing", "dmtx")
 
 
+def framed(image, module_px):
+    """The symbol and a quiet zone of QUIET_MODULES around it, cut out of the page as a reader
+    aimed at the symbol sees it: zxing-cpp looks for a symbol from the middle of the image
+    and misses a small one in a corner of a tall page (a 10 x 10 above Writer's empty
+    lines)."""
+    box = symbols.dark_box(image)
+    if box is None:
+        return image
+    margin = int(printing.QUIET_MODULES * module_px + 0.999)
+    return image.crop((max(0, box[0] - margin), max(0, box[1] - margin),
+                       min(image.width, box[2] + margin), min(image.height, box[3] + margin)))
+
+
 def judge(image_path, image, message, module_px, shape, name):
     result = {}
     for decoder in decoders_for(name):
         if decoder == "zxing":
-            text = printing.decode_zxing(image)
+            text = printing.decode_zxing(framed(image, module_px))
         else:
             text = printing.decode_dmtx(image_path, timeout_ms=8000)
         result[decoder] = text == message
@@ -72,9 +87,9 @@ def seam_pixels(image, grid, px, origin):
     return differ
 
 
-def pdf_task(host, size, name, pdf, workdir):
-    """Rasterises a host's PDF at every resolution, with and without anti-aliasing, and reads
-    each raster. size is in pt, or in CSS px for chromium-pdf-px."""
+def pdf_task(host, size, name, pdf, workdir, dpis=None):
+    """Rasterises a host's PDF at every resolution (or at dpis), with and without
+    anti-aliasing, and reads each raster. size is in pt, or in CSS px for chromium-pdf-px."""
     message, _, shape = printing.SYMBOLS[name]
     grid = GRIDS[name]
     cols, rows = printing.module_extent(grid)
@@ -82,7 +97,7 @@ def pdf_task(host, size, name, pdf, workdir):
     page = ((cols + 2 * printing.QUIET_MODULES + 8) * pt / 4,
             (rows + 2 * printing.QUIET_MODULES + 8) * pt / 4)
     out = []
-    for dpi in ARGS.dpi:
+    for dpi in dpis or ARGS.dpi:
         for aa in (True, False):
             key = dict(host=host, size=size, symbol=name, dpi=dpi, aa=aa)
             if printing.pdf_page_pixels(page, dpi) > MAX_PIXELS:
@@ -107,6 +122,9 @@ def px_task(host, px, name):
     if host == "freetype":
         image = printing.freetype_image(ARGS.ttf, grid, px)
         origin = printing.freetype_quiet(px)
+    elif host == "pillow-raqm":
+        image = printing.pillow_image(ARGS.ttf, grid, px)
+        origin = printing.freetype_quiet(px)
     else:
         image = printing.chromium_screenshot(ARGS.chromium, grid, px, WOFF2)
         origin = printing.QUIET_MODULES * px // 4
@@ -128,6 +146,17 @@ def chromium_pdf_task(host, size, name, workdir):
     unit = "px" if host == "chromium-pdf-px" else "pt"
     printing.chromium_pdf(ARGS.chromium, GRIDS[name], size, WOFF2, pdf, unit)
     return pdf_task(host, size, name, pdf, workdir)
+
+
+def tool_html_task(size, name, workdir):
+    """The tool's html page for each printer resolution, printed by Chromium and rasterised
+    at that resolution only."""
+    out = []
+    for dpi in ARGS.dpi:
+        pdf = os.path.join(workdir, "tool-html-%g-%s-%d.pdf" % (size, name, dpi))
+        printing.tool_html_pdf(ARGS.cli, ARGS.chromium, name, size, dpi, pdf)
+        out += pdf_task("tool-html", size, name, pdf, workdir, [dpi])
+    return out
 
 
 def tool_pdf_task(size, name, workdir):
@@ -189,6 +218,9 @@ def run(workdir):
             elif host == "tool-pdf":
                 futures += [pool.submit(tool_pdf_task, pt, n, workdir)
                             for pt in pt_sizes for n in names]
+            elif host == "tool-html":
+                futures += [pool.submit(tool_html_task, pt, n, workdir)
+                            for pt in pt_sizes for n in names]
             elif host == "chromium-pdf-px":
                 futures += [pool.submit(chromium_pdf_task, host, px, n, workdir)
                             for px in px_sizes for n in names]
@@ -238,12 +270,13 @@ def table(results):
         cell = cells[key]
         failing = set(cell["zxing"]) | set(cell["dmtx"])
         unit = "px" if dpi == 0 or host == "chromium-pdf-px" else "pt"
-        passed = len(cell["sizes"]) - len(failing) - len({s for s, _ in cell["n/r"]} - failing)
+        passed = len(cell["sizes"]) - len(failing)
 
         def detail(fails):
             if not fails:
                 return "-"
-            return ", ".join("%g%s" % (s, "" if len(v) == 3 else " (%s)" % "/".join(sorted(v)))
+            every = len(printing.SYMBOLS)
+            return ", ".join("%g%s" % (s, "" if len(v) == every else " (%s)" % "/".join(sorted(v)))
                              for s, v in sorted(fails.items()))
         lines.append("| %s | %s | %s | %g..%g %s | %d/%d | %s | %s | %s |" % (
             host, dpi or "screen", "anti-aliased" if aa else "mono",
@@ -261,7 +294,7 @@ def table(results):
 
 def compact_table(results):
     """One line per host, resolution and raster: the sizes at which a symbol fails with either
-    decoder (the symbols in brackets when not all three fail)."""
+    decoder (the symbols in brackets when not all of them fail)."""
     cells = {}
     for r in results:
         cell = cells.setdefault((r["host"], r["dpi"], r["aa"]), {"sizes": set(), "fails": {}})
@@ -274,7 +307,7 @@ def compact_table(results):
         host, dpi, aa = key
         cell = cells[key]
         unit = "px" if dpi == 0 or host == "chromium-pdf-px" else "pt"
-        fails = ", ".join("%g%s" % (size, "" if len(names) == 3 else
+        fails = ", ".join("%g%s" % (size, "" if len(names) == len(printing.SYMBOLS) else
                                     " (%s)" % "/".join(sorted(names)))
                           for size, names in sorted(cell["fails"].items())) or "-"
         lines.append("| %s | %s | %s | %d/%d %s | %s |" % (
@@ -297,7 +330,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--soffice", default=shutil.which("soffice") or "soffice")
-    parser.add_argument("--cli", help="the dmfont tool, for the tool-pdf host")
+    parser.add_argument("--cli", help="the dmfont tool, for the tool-pdf and tool-html hosts")
     parser.add_argument("--json", help="write every result to this file")
     parser.add_argument("--keep", help="save the failing rasters in this directory")
     parser.add_argument("--title", default="")
@@ -314,8 +347,11 @@ def main():
         print(compact_table(results) if ARGS.compact else table(results))
         return 0
     ARGS.hosts = ARGS.hosts.split(",")
+    if "pillow-raqm" in ARGS.hosts and printing.pillow_default_layout(ARGS.ttf) != "raqm":
+        print("Pillow has no raqm layout here: the pillow-raqm row is left out", file=sys.stderr)
+        ARGS.hosts.remove("pillow-raqm")
     if not ARGS.cli:
-        ARGS.hosts = [h for h in ARGS.hosts if h != "tool-pdf"]
+        ARGS.hosts = [h for h in ARGS.hosts if h not in ("tool-pdf", "tool-html")]
     ARGS.dpi = [int(d) for d in ARGS.dpi.split(",")]
     ARGS.pt = [float(s) if "." in s else int(s) for s in ARGS.pt.split(",")] if ARGS.pt else None
     ARGS.px = [int(s) for s in ARGS.px.split(",")] if ARGS.px else None

@@ -53,6 +53,24 @@ def bytecode(font, glyph_name):
     return program.getBytecode() if program else b""
 
 
+def miap_moves(code):
+    """The (axis, rounding, point, control value) of each MIAP[round] of a glyph program made
+    of SVTCA, RTG, RUTG and PUSHB[2] point cvt MIAP[1]; anything else fails the test."""
+    moves, axis, rounding, i = [], None, "RTG", 0
+    while i < len(code):
+        op = code[i]
+        if op in (0x00, 0x01):  # SVTCA[y], SVTCA[x]
+            axis, i = "yx"[op], i + 1
+        elif op in (0x18, 0x7C):  # RTG, RUTG
+            rounding, i = {0x18: "RTG", 0x7C: "RUTG"}[op], i + 1
+        elif op == 0xB1 and code[i + 3] == 0x3F:  # PUSHB[2] point cvt, MIAP[1]
+            moves.append((axis, rounding, code[i + 1], code[i + 2]))
+            i += 4
+        else:
+            raise AssertionError("unexpected instruction 0x%02x at %d" % (op, i))
+    return moves
+
+
 def signed_area(points):
     return sum(x0 * y1 - x1 * y0
                for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1])) / 2
@@ -93,9 +111,10 @@ class FontStructureTest(unittest.TestCase):
             self.assertEqual(hmtx[name], (MODULE, 0), name)
         self.assertEqual(self.ttf["post"].isFixedPitch, 1)
 
-    def test_blank_glyphs_have_no_outline(self):
+    def test_blank_glyphs_have_one_point_and_no_area(self):
+        """One point, so that the glyph has instructions for its advance; it draws nothing."""
         for name in (".notdef", "space", "A"):
-            self.assertEqual(contours(self.ttf, name), [], name)
+            self.assertEqual(contours(self.ttf, name), [([(0, 0)], [1])], name)
 
     def font_reach(self):
         """The one reach of the font: how far the dark runs of 'P' pass the right edge."""
@@ -106,7 +125,7 @@ class FontStructureTest(unittest.TestCase):
         reach = self.font_reach()
         self.assertGreater(reach, 0)
         self.assertLessEqual(reach, MAX_REACH)
-        for value, name in enumerate(LETTERS):
+        for value, name in enumerate(LETTERS[1:], 1):  # 'A' has none: the test above
             with self.subTest(glyph=name):
                 rectangles = []
                 for points, on_curve in contours(self.ttf, name):
@@ -129,7 +148,9 @@ class FontStructureTest(unittest.TestCase):
 
     def test_instructions_snap_every_point_to_a_module_edge(self):
         """prep turns on dropout control; each glyph moves each of its points, in x and in y,
-        to the control value of its module edge: the edges of all glyphs round alike."""
+        to the control value of its module edge, in x rounded up to the grid and in y rounded
+        to it, and moves its advance the same way: the edges of all glyphs round alike, and a
+        glyph is as wide as its advance rounded up."""
         font = self.ttf
         self.assertEqual(list(font["cvt "].values), [k * MODULE for k in range(5)])
         prep = font["prep"].program.getAssembly()
@@ -137,26 +158,20 @@ class FontStructureTest(unittest.TestCase):
         self.assertTrue(any(line.startswith("SCANTYPE") for line in prep), prep)
         self.assertEqual(font["gasp"].gaspRange, {0xFFFF: 0x000F})
         reach = self.font_reach()
-        for name in LETTERS[1:]:
+        for name in [".notdef", "space"] + LETTERS:
             with self.subTest(glyph=name):
                 glyph = font["glyf"][name]
                 coords = glyph.getCoordinates(font["glyf"])[0]
-                code = glyph.program.getBytecode()
-                # SVTCA[x], then per point PUSHB[2] point cvt MIAP[1]; then SVTCA[y], the same.
-                count = len(coords)
-                self.assertEqual(len(code), 2 + 8 * count)
-                for axis, start in ((0, 1), (1, 2 + 4 * count)):
-                    self.assertEqual(code[start - 1], 0x01 if axis == 0 else 0x00)
-                    for i in range(count):
-                        push, point, cvt, miap = code[start + 4 * i:start + 4 * i + 4]
-                        self.assertEqual((push, miap), (0xB1, 0x3F))
-                        value = coords[point][axis]
-                        # The reach is snapped away: the edge goes to its module edge.
-                        nominal = {MODULE + reach: MODULE, EM + reach: EM}.get(value, value)
-                        self.assertEqual(cvt * MODULE, nominal, (point, axis))
-                    self.assertEqual(sorted(code[start + 1:start + 4 * count:4]),
-                                     list(range(count)))
-        self.assertEqual(bytecode(font, "A"), b"")
+                outline = [] if contours(font, name) == [([(0, 0)], [1])] else list(coords)
+                moves = miap_moves(bytecode(font, name))
+                advance_point = len(coords) + 1  # the second phantom point
+                expected = {("x", "RUTG", advance_point, 1)}
+                for point, (x, y) in enumerate(outline):
+                    # The reach is snapped away: the edge goes to its module edge.
+                    expected.add(("x", "RUTG", point,
+                                  {MODULE + reach: MODULE}.get(x, x) // MODULE))
+                    expected.add(("y", "RTG", point, {EM + reach: EM}.get(y, y) // MODULE))
+                self.assertEqual(sorted(moves), sorted(expected))
         maxp = font["maxp"]
         self.assertGreaterEqual(maxp.maxStackElements, 2)
         self.assertGreaterEqual(maxp.maxSizeOfInstructions,

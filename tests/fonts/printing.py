@@ -9,6 +9,7 @@ rasterised with pdftoppm, with and without anti-aliasing, and read with zxing-cp
 
 import base64
 import html
+import math
 import os
 import shutil
 import subprocess
@@ -33,7 +34,8 @@ def long_message(length):
 
 # name -> (message, size argument of DMEncode, (rows, cols))
 SYMBOLS = {
-    "hello": ("Hello from dmfont", 0, (20, 20)),
+    "10x10": ("123456", 0, (10, 10)),
+    "hello": ("Hello from dmfont", 0, (18, 18)),
     "16x48": ("dmfont 16x48: a rectangle, one of six", 30, (16, 48)),
     "144x144": (long_message(1500), 24, (144, 144)),
 }
@@ -125,7 +127,7 @@ def chromium_screenshot(chromium, grid, px, woff2):
 # ----------------------------------------------------------------------------------------------
 # The tool's pdf output
 
-SIZE_OPTIONS = {"hello": "auto", "16x48": "16x48", "144x144": "144x144"}
+SIZE_OPTIONS = {"10x10": "10x10", "hello": "auto", "16x48": "16x48", "144x144": "144x144"}
 
 
 def tool_pdf(cli, name, pt, out_pdf):
@@ -136,6 +138,31 @@ def tool_pdf(cli, name, pt, out_pdf):
                     str(QUIET_MODULES), "-s", SIZE_OPTIONS[name], "-o", out_pdf, "--", message],
                    check=True, stdout=subprocess.DEVNULL, timeout=120,
                    env=environment_without_preload())
+    return out_pdf
+
+
+def tool_html_pdf(cli, chromium, name, pt, dpi, out_pdf):
+    """The dmfont tool's html page for a printer of dpi dots per inch (--dpi, a module of
+    pt / 4 points rounded to whole dots, the layout in px scaled to it), printed to PDF by
+    Chromium on a page the label fits (an @page size added, as a user picks the paper)."""
+    message = SYMBOLS[name][0]
+    page = subprocess.run([cli, "-f", "html", "--dpi", str(dpi), "--module", "%gpt" % (pt / 4),
+                           "--quiet-zone", str(QUIET_MODULES), "-s", SIZE_OPTIONS[name], "--",
+                           message], check=True, stdout=subprocess.PIPE, timeout=120,
+                          env=environment_without_preload()).stdout
+    rows, cols = SYMBOLS[name][2]
+    module = pt / 4
+    size = "<style>@page { size: %.2fpt %.2fpt; }</style></head>" % (
+        (cols + 2 * QUIET_MODULES + 8) * module + 72, (rows + 2 * QUIET_MODULES + 8) * module + 72)
+    page = page.replace(b"</head>", size.encode("ascii"), 1)
+    with tempfile.TemporaryDirectory() as workdir:
+        page_path = os.path.join(workdir, "page.html")
+        with open(page_path, "wb") as f:
+            f.write(page)
+        command = _chromium_command(chromium, workdir, [
+            "--no-pdf-header-footer", "--print-to-pdf=" + out_pdf, "file://" + page_path])
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=180, env=environment_without_preload())
     return out_pdf
 
 
@@ -296,22 +323,61 @@ def freetype_image(ttf, grid, px):
     return image
 
 
+def pillow_image(ttf, grid, px):
+    """The grid drawn as a Python program draws a label: one ImageDraw.text call with the lines
+    joined by newlines and no extra line spacing, in Pillow's default text layout (HarfBuzz
+    through raqm where Pillow has it, which places glyphs at their unhinted advances);
+    anti-aliased, the quiet zone of freetype_image."""
+    font = ImageFont.truetype(ttf, px)
+    quiet = freetype_quiet(px)
+    width = int(font.getlength(grid[0]) + 0.999) + 2 * quiet
+    image = Image.new("L", (width, len(grid) * px + 2 * quiet), 255)
+    ImageDraw.Draw(image).text((quiet, quiet), "\n".join(grid), font=font, fill=0, spacing=0)
+    return image
+
+
+def pillow_default_layout(ttf):
+    """The text layout Pillow uses for the font when none is asked for: "raqm" or "basic"."""
+    engine = ImageFont.truetype(ttf, 16).layout_engine
+    return "raqm" if engine == ImageFont.Layout.RAQM else "basic"
+
+
+def grid_round_up(value):
+    """Rounding up to the pixel grid (the font's horizontal edges and advances)."""
+    return math.ceil(value)
+
+
 def draw_grid_fitted(grid, px, quiet):
-    """What a grid-fitting rasteriser must draw at px pixels per em: every module edge on the
-    pixel grid, columns round(px/4) wide, the four rows of a line between the rounded heights
-    of the module edges above the baseline (y up, halves up), lines px apart; quiet pixels
-    around. 0 dark, 255 light."""
-    column = grid_round(px / 4)
+    """What a grid-fitting rasteriser that places glyphs at their hinted advances must draw at
+    px pixels per em: every module edge on the pixel grid, columns of the advance rounded up,
+    ceil(px/4) wide, the four rows of a line between the rounded heights of the module edges
+    above the baseline (y up, halves up), lines px apart; quiet pixels around. 0 dark, 255
+    light."""
+    column = grid_round_up(px / 4)
+    return _draw_hinted_glyphs(grid, px, quiet, [col * column for col in range(len(grid[0]))],
+                               len(grid[0]) * column)
+
+
+def draw_at_unhinted_advances(grid, px, quiet):
+    """What a host that places the hinted glyphs at their unhinted advances (HarfBuzz: glyph
+    k of a line at k * px/4, rounded to a whole pixel, halves up) must draw: the glyphs of
+    draw_grid_fitted, ceil(px/4) wide, overlapping where the rounded origins are closer."""
+    origins = [grid_round(col * px / 4) for col in range(len(grid[0]))]
+    return _draw_hinted_glyphs(grid, px, quiet, origins, math.ceil(len(grid[0]) * px / 4))
+
+
+def _draw_hinted_glyphs(grid, px, quiet, origins, width):
+    column = grid_round_up(px / 4)
     heights = [grid_round(k * px / 4) for k in range(5)]  # module edges above the baseline
     row_top = [px - heights[4 - i] for i in range(4)]
     row_bottom = [px - heights[3 - i] for i in range(4)]
-    image = Image.new("L", (len(grid[0]) * column + 2 * quiet, len(grid) * px + 2 * quiet), 255)
+    image = Image.new("L", (width + 2 * quiet, len(grid) * px + 2 * quiet), 255)
     for line, text in enumerate(grid):
         for col, char in enumerate(text):
             value = ord(char) - ord("A")
             for i in range(4):
                 if value & (8 >> i):
-                    x = quiet + col * column
+                    x = quiet + origins[col]
                     y = quiet + line * px
                     image.paste(0, (x, y + row_top[i], x + column, y + row_bottom[i]))
     return image
