@@ -6,16 +6,13 @@
 export const FONT_FAMILY = 'dmfont Data Matrix';
 
 const MAX_MESSAGE_BYTES = 1999;
-const BUFFER_BYTES = 8192;
-// Regions of DMWasmBuffer used by the GS1 converter.
-const GS1_INPUT = 0;
-const GS1_INPUT_BYTES = 4096;
-const GS1_OUTPUT = 4096;
-const GS1_OUTPUT_BYTES = 3072;
-const GS1_ERROR = 7168;
+// DMWasmBuffer (wasm/io_buffer.cpp): a message, or the GS1 converter's error text, input and
+// outputs one behind the other.
+const BUFFER_BYTES = 16384;
 const GS1_ERROR_BYTES = 1024;
+const GS1_INPUT_BYTES = 8192;
 
-const ENCODATIONS = { auto: 0, ascii: 1, c40: 2, text: 3, base256: 4 };
+const ENCODATIONS = new Map([['auto', 0], ['ascii', 1], ['c40', 2], ['text', 3], ['base256', 4]]);
 
 // The library's size numbers 1..30 and the symbols they ask for (rows x columns).
 const SIZES = [
@@ -51,6 +48,18 @@ function wrapExports(wasm) {
   };
 }
 
+// An options argument: left out, or an object.
+function optionsObject(value, what) {
+  if (value === undefined) return {};
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) {
+    throw new DmfontError(
+      'BAD_OPTION',
+      `the options of ${what} must be an object, not ${value === null ? 'null' : Array.isArray(value) ? 'an array' : typeof value}`,
+    );
+  }
+  return value;
+}
+
 async function instantiate(source) {
   let value = typeof source === 'function' ? await source() : await source;
   if (value instanceof WebAssembly.Instance) return value;
@@ -76,13 +85,19 @@ async function instantiate(source) {
 export function _ready(source) {
   if (instance) return Promise.resolve();
   if (!loading) {
-    loading = instantiate(source).then(
-      (wasm) => {
-        instance = wrapExports(wasm);
+    // A module without the exports fails like one that does not load: a later call may retry.
+    loading = instantiate(source).then(wrapExports).then(
+      (wrapped) => {
+        instance = wrapped;
       },
       (error) => {
         loading = null;
-        throw error;
+        if (error instanceof DmfontError) throw error;
+        // A failed fetch or read (TypeError, ENOENT), bytes that are no module (CompileError,
+        // LinkError), a source of the wrong type.
+        const reason = new DmfontError('BAD_MODULE', `dmfont.wasm could not be loaded: ${error?.message ?? error}`);
+        reason.cause = error;
+        throw reason;
       },
     );
   }
@@ -111,7 +126,7 @@ function encodationNumber(value) {
   if (typeof value === 'string') {
     const key = value.toLowerCase();
     if (key === 'smallest') return 'smallest';
-    if (key in ENCODATIONS) return ENCODATIONS[key];
+    if (ENCODATIONS.has(key)) return ENCODATIONS.get(key);
   } else if (Number.isInteger(value) && value >= 0 && value <= 4) {
     return value;
   }
@@ -254,7 +269,7 @@ function readSymbol(m, width) {
  */
 export function encode(message, options) {
   const m = module();
-  options = options ?? {};
+  options = optionsObject(options, 'encode()');
   const utf8 = options.utf8 === true;
   const tilde = tildeFlag(options.tilde);
   let encodation = encodationNumber(options.encodation);
@@ -318,6 +333,32 @@ export function isDark(symbol, row, col) {
   return ((value >> (3 - (row & 3))) & 1) === 1;
 }
 
+// A symbol as encode() returns it.
+function checkSymbol(symbol, what) {
+  const ok =
+    symbol !== null &&
+    typeof symbol === 'object' &&
+    Number.isInteger(symbol.width) &&
+    Number.isInteger(symbol.height) &&
+    Array.isArray(symbol.rows) &&
+    symbol.rows.length === Math.ceil(symbol.height / 4) &&
+    symbol.rows.every((row) => typeof row === 'string' && row.length === symbol.width);
+  if (!ok) {
+    throw new DmfontError(
+      'BAD_MESSAGE',
+      `${what} takes a message (a string or a Uint8Array) or a symbol from encode(), not ${describe(symbol)}`,
+    );
+  }
+  return symbol;
+}
+
+function describe(value) {
+  if (value === null) return 'null';
+  if (Array.isArray(value)) return 'an array';
+  if (typeof value === 'object') return 'an object without width, height and rows';
+  return `${typeof value} ${String(value).slice(0, 20)}`;
+}
+
 function checkedInteger(name, value, fallback, min) {
   if (value === undefined) return fallback;
   if (!Number.isInteger(value) || value < min) {
@@ -334,7 +375,9 @@ function escapeXml(text) {
  * The symbol as an SVG image, one path of dark modules on a light background with the quiet
  * zone. Options: moduleSize (user units, 4), quietZone (modules, 2), dark, light, title.
  */
-export function toSVG(symbol, options = {}) {
+export function toSVG(symbol, options) {
+  options = optionsObject(options, 'toSVG()');
+  checkSymbol(symbol, 'toSVG()');
   const unit = options.moduleSize ?? 4;
   if (!(unit > 0)) throw new DmfontError('BAD_OPTION', 'moduleSize must be above 0');
   const quiet = checkedInteger('quietZone', options.quietZone, 2, 0);
@@ -402,8 +445,13 @@ function ensureStyles(document, url) {
  * quietZone (modules, 2), styles (false when the page links dmfont.css itself), fontUrl.
  * Works in browsers and in a DOM such as jsdom. Returns the symbol.
  */
-export function render(element, what, options = {}) {
-  const symbol = typeof what === 'string' || what instanceof Uint8Array ? encode(what, options) : what;
+export function render(element, what, options) {
+  options = optionsObject(options, 'render()');
+  if (!element || typeof element.ownerDocument !== 'object' || element.ownerDocument === null) {
+    throw new DmfontError('BAD_OPTION', 'render() needs an element of a document to render into');
+  }
+  const isMessage = typeof what === 'string' || what instanceof Uint8Array || what instanceof ArrayBuffer;
+  const symbol = isMessage ? encode(what, options) : checkSymbol(what, 'render()');
   const moduleSize = checkedInteger('moduleSize', options.moduleSize, 3, 1);
   const quiet = checkedInteger('quietZone', options.quietZone, 2, 0);
   const document = element.ownerDocument;
@@ -448,6 +496,7 @@ export async function loadFont(document = globalThis.document, url = fontUrl) {
   await document.fonts.load(`16px '${FONT_FAMILY}'`, 'ABCDEFGHIJKLMNOP');
 }
 
+// Writes `text` as UTF-8 and a NUL at `offset`; returns the bytes used.
 function writeCString(bytes, offset, limit, text, what) {
   const data = utf8Encoder.encode(text);
   if (data.length >= limit) {
@@ -456,6 +505,7 @@ function writeCString(bytes, offset, limit, text, what) {
   if (data.includes(0)) throw new DmfontError('NUL', `the ${what} holds a NUL character`);
   bytes.set(data, offset);
   bytes[offset + data.length] = 0;
+  return data.length + 1;
 }
 
 function readCString(bytes, offset, limit) {
@@ -470,27 +520,38 @@ function readCString(bytes, offset, limit) {
  * Options: allowUnknown (AIs outside the dictionary), addCheckDigit. Returns
  * `{ message, humanReadable }`; throws a DmfontError with code 'GS1' naming the fault.
  */
-export function gs1(text, options = {}) {
+export function gs1(text, options) {
   const m = module();
   if (!m.gs1) throw new DmfontError('NO_GS1', 'this build of dmfont.wasm has no GS1 converter');
   if (typeof text !== 'string') throw new DmfontError('BAD_MESSAGE', 'the GS1 input must be a string');
-  const flags = typeof options === 'number' ? options : (options.allowUnknown ? 1 : 0) | (options.addCheckDigit ? 2 : 0);
+  options = optionsObject(options, 'gs1()');
+  const flags = (options.allowUnknown ? 1 : 0) | (options.addCheckDigit ? 2 : 0);
+  // The buffer: the error text, the input, the message (of the length the converter measures),
+  // and the human-readable form in the rest.
+  const error = m.buffer;
+  const input = error + GS1_ERROR_BYTES;
   const bytes = m.bytes();
-  writeCString(bytes, m.buffer + GS1_INPUT, GS1_INPUT_BYTES, text, 'GS1 input');
-  bytes[m.buffer + GS1_ERROR] = 0;
-  const length = m.e.DMGS1ToMessage(
-    m.buffer + GS1_INPUT, flags, m.buffer + GS1_OUTPUT, GS1_OUTPUT_BYTES, m.buffer + GS1_ERROR, GS1_ERROR_BYTES,
-  );
-  const after = m.bytes();
-  if (length <= 0) {
-    const reason = readCString(after, m.buffer + GS1_ERROR, GS1_ERROR_BYTES) || 'not a valid GS1 element string';
+  const inputBytes = writeCString(bytes, input, GS1_INPUT_BYTES, text, 'GS1 input');
+  bytes[error] = 0;
+  const output = input + inputBytes;
+  const end = m.buffer + BUFFER_BYTES;
+  const needed = m.e.DMGS1ToMessage(input, flags, 0, 0, error, GS1_ERROR_BYTES);
+  if (needed < 0) {
+    const reason = readCString(m.bytes(), error, GS1_ERROR_BYTES) || 'not a valid GS1 element string';
     throw new DmfontError('GS1', reason);
   }
-  const message = readCString(after, m.buffer + GS1_OUTPUT, GS1_OUTPUT_BYTES);
-  // The human-readable form, from the converted message.
-  writeCString(after, m.buffer + GS1_INPUT, GS1_INPUT_BYTES, message, 'GS1 message');
-  const hrLength = m.e.DMGS1ToHumanReadable(m.buffer + GS1_INPUT, m.buffer + GS1_OUTPUT, GS1_OUTPUT_BYTES);
-  const humanReadable = hrLength > 0 ? readCString(m.bytes(), m.buffer + GS1_OUTPUT, GS1_OUTPUT_BYTES) : '';
+  if (output + needed + 1 > end) {
+    throw new DmfontError('TOO_LONG', `the GS1 message is ${needed} bytes; it does not fit the module's buffer`);
+  }
+  m.e.DMGS1ToMessage(input, flags, output, needed + 1, error, GS1_ERROR_BYTES);
+  const message = readCString(m.bytes(), output, needed + 1);
+  // The human-readable form, from the converted message: every byte behind it is room for it.
+  const hrOutput = output + needed + 1;
+  const hrLength = m.e.DMGS1ToHumanReadable(output, hrOutput, end - hrOutput);
+  if (hrLength === -2) {
+    throw new DmfontError('TOO_LONG', "the GS1 human-readable form does not fit the module's buffer");
+  }
+  const humanReadable = hrLength >= 0 ? readCString(m.bytes(), hrOutput, end - hrOutput) : '';
   return { message, humanReadable };
 }
 

@@ -123,24 +123,87 @@ describe('errors', () => {
     });
   }
 
+  // Arguments of the wrong kind: each a DmfontError naming the argument, never a TypeError.
+  const element = { ownerDocument: {} }; // render() checks its arguments before the document
+  const badCalls = [
+    ['encodation __proto__', () => encode('A', { encodation: '__proto__' }), 'BAD_OPTION', /encodation "__proto__"/],
+    ['encodation constructor', () => encode('A', { encodation: 'constructor' }), 'BAD_OPTION', /encodation "constructor"/],
+    ['encodation toString', () => encode('A', { encodation: 'toString' }), 'BAD_OPTION', /encodation/],
+    ['encodation hasOwnProperty', () => encode('A', { encodation: 'hasOwnProperty' }), 'BAD_OPTION', /encodation/],
+    ['size __proto__', () => encode('A', { size: '__proto__' }), 'BAD_OPTION', /size "__proto__"/],
+    ['size constructor', () => encode('A', { size: 'constructor' }), 'BAD_OPTION', /size "constructor"/],
+    ['encode options null', () => encode('A', null), 'BAD_OPTION', /options of encode\(\) must be an object, not null/],
+    ['encode options a number', () => encode('A', 1), 'BAD_OPTION', /options of encode\(\).*number/],
+    ['gs1 options null', () => dmfont.gs1('(01)09501101530003', null), 'BAD_OPTION', /options of gs1\(\).*null/],
+    ['gs1 options a number', () => dmfont.gs1('(01)0950110153000', 2), 'BAD_OPTION', /options of gs1\(\).*number/],
+    ['gs1 options a string', () => dmfont.gs1('(01)09501101530003', 'allowUnknown'), 'BAD_OPTION', /gs1\(\).*string/],
+    ['render a number', () => dmfont.render(element, 42), 'BAD_MESSAGE', /render\(\) takes a message .* not number 42/],
+    ['render null', () => dmfont.render(element, null), 'BAD_MESSAGE', /not null/],
+    ['render an object', () => dmfont.render(element, { width: 10 }), 'BAD_MESSAGE', /without width, height and rows/],
+    ['render into nothing', () => dmfont.render(null, 'A'), 'BAD_OPTION', /an element of a document/],
+    ['render options a number', () => dmfont.render(element, 'A', 4), 'BAD_OPTION', /options of render\(\)/],
+    ['toSVG of a string', () => dmfont.toSVG('A'), 'BAD_MESSAGE', /toSVG\(\) takes/],
+  ];
+  for (const [what, call, code, pattern] of badCalls) {
+    it(what, () => {
+      assert.throws(call, (error) => {
+        assert.ok(error instanceof DmfontError, `${error.name}: ${error.message}`);
+        assert.equal(error.code, code);
+        assert.match(error.message, pattern);
+        return true;
+      });
+    });
+  }
+
   it('keeps the last symbol readable after an error', () => {
     const before = encode('123456');
     assert.throws(() => encode('A'.repeat(1600), { encodation: 'ascii' }));
     assert.deepEqual(encode('123456'), before);
   });
 
-  it('lets ready() fail on a bad module and succeed afterwards, from bytes or a compiled module', () => {
+  it('turns every failure of ready() into a DmfontError, and succeeds afterwards', () => {
     const url = pathToFileURL(join(packageDir, 'node.js')).href;
     const wasm = join(packageDir, 'dmfont.wasm');
+    // Each source, and what the error must say.
     const script = `
       import { readFileSync } from 'node:fs';
       const d = await import(${JSON.stringify(url)});
-      await d.ready(new Uint8Array([0, 97, 115, 109])).then(() => console.log('loaded'), (e) => console.log(e.name));
+      const sources = [
+        ['a missing path', '/nonexistent/dmfont.wasm'],
+        ['a missing file: URL', 'file:///nonexistent/dmfont.wasm'],
+        ['an unreachable server', 'http://127.0.0.1:9/dmfont.wasm'],
+        ['an HTTP 404', new Response('no', { status: 404 })],
+        ['bytes that are no module', new Uint8Array([0, 97, 115, 109])],
+        ['a module without the exports', new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0])],
+        ['a number', 42],
+      ];
+      for (const [what, source] of sources) {
+        await d.ready(source).then(
+          () => console.log(what, 'loaded'),
+          (e) => console.log(what, '|', e instanceof d.DmfontError, e.code, '|', e.message));
+      }
       await d.ready(new WebAssembly.Module(readFileSync(${JSON.stringify(wasm)})));
       await d.ready(new Uint8Array([1, 2, 3]));  // instantiated already: the source is not read
       console.log(d.encode('123456').rows[0]);`;
     const out = execFileSync(process.execPath, ['--input-type=module', '-e', script], { encoding: 'utf8' });
-    assert.equal(out, 'CompileError\nPHIAMBNHIF\n');
+    const lines = out.trimEnd().split('\n');
+    const expected = [
+      ['a missing path', /ENOENT/],
+      ['a missing file: URL', /ENOENT/],
+      ['an unreachable server', /could not be loaded/],
+      ['an HTTP 404', /HTTP 404/],
+      ['bytes that are no module', /could not be loaded: .*WebAssembly/],
+      ['a module without the exports', /lacks the export/],
+      ['a number', /could not be loaded/],
+    ];
+    assert.equal(lines.length, expected.length + 1, out);
+    expected.forEach(([what, pattern], i) => {
+      const [name, verdict, message] = lines[i].split(' | ');
+      assert.equal(name, what);
+      assert.equal(verdict, 'true BAD_MODULE', lines[i]);
+      assert.match(message, pattern, lines[i]);
+    });
+    assert.equal(lines.at(-1), 'PHIAMBNHIF');
   });
 
   it('asks for ready() before the synchronous calls, and encodeAsync needs none', () => {
@@ -224,6 +287,17 @@ describe('GS1', { skip: !dmfont.gs1Available() && 'the module has no GS1 convert
     const { message } = dmfont.gs1('(10)ABC(01)09501101530003');
     const [decoded] = decodeSymbols(dmfont, [encode(message, { tilde: true, encodation: 'ascii' })]);
     assert.equal(decoded?.text, '10ABC\u001d0109501101530003');
+  });
+
+  it('gives the human-readable form however long it is', () => {
+    // 17 elements of 90 literal brackets: 3128 bytes in bracket syntax, 1598 as a message.
+    const text = '(91)' + '\\('.repeat(90);
+    for (const count of [1, 16, 17, 22]) {
+      const input = text.repeat(count);
+      const { message, humanReadable } = dmfont.gs1(input);
+      assert.equal(humanReadable, input, `${count} elements`);
+      assert.equal(message, '~1' + Array(count).fill('91' + '('.repeat(90)).join('~1'));
+    }
   });
 
   it('names the fault, and the options change the verdict', () => {

@@ -5,6 +5,6 @@
 
 extern "C" {
 
-__attribute__((visibility("default"), aligned(16))) char DMWasmBuffer[8192];
+__attribute__((visibility("default"), aligned(16))) char DMWasmBuffer[16384];
 
 }  // extern "C"
