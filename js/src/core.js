@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The dmfont WebAssembly module behind a JavaScript API. This file knows no platform: the entry
 // points (index.js for browsers and bundlers, node.js for Node) say where the module comes from.
+import { STYLESHEET } from './stylesheet.js';
 
 /** The font family of the bundled WOFF2. */
 export const FONT_FAMILY = 'dmfont Data Matrix';
@@ -408,34 +409,22 @@ export function toSVG(symbol, options) {
 /** The URL of the bundled WOFF2 font, next to this file (a file: URL in Node). */
 export const fontUrl = new URL('./dmfont.woff2', import.meta.url).href;
 
+// The font face of dmfont.css, and its other rules: the print-safe layout (font size a
+// multiple of 4 px, line height equal to it, lines kept as they are, nothing added between
+// characters, colours kept in print).
+const FONT_FACE = /@font-face\{[^}]*\}/.exec(STYLESHEET)[0];
+const LAYOUT_RULES = STYLESHEET.replace(FONT_FACE, '');
+
 /** CSS text of an @font-face rule for the bundled font (or for the font at `url`). */
 export function fontFace(url = fontUrl) {
-  return (
-    `@font-face { font-family: '${FONT_FAMILY}'; src: url('${url}') format('woff2'); ` +
-    `font-display: block; }`
-  );
+  return FONT_FACE.replace("url('./dmfont.woff2')", () => `url(${JSON.stringify(String(url))})`);
 }
-
-// The print-safe layout: font size a multiple of 4 px (a module a whole number of px), line
-// height equal to it, lines kept as they are, nothing added between characters, colours kept
-// in print.
-export const _PRINT_RULES =
-  `.dmfont-symbol { display: inline-block; background: #fff; line-height: 0; ` +
-  `print-color-adjust: exact; -webkit-print-color-adjust: exact; break-inside: avoid; }\n` +
-  `.dmfont-grid { display: block; margin: 0; font-family: '${FONT_FAMILY}'; font-style: normal; ` +
-  `font-weight: normal; white-space: pre; letter-spacing: 0; word-spacing: 0; ` +
-  `font-kerning: none; font-variant-ligatures: none; font-feature-settings: normal; font-synthesis: none; ` +
-  `text-transform: none; text-indent: 0; color: #000; }\n` +
-  `@media print { .dmfont-symbol { background: #fff !important; } ` +
-  `.dmfont-symbol[data-print-dots-per-module] { transform: scale(var(--dmfont-print-scale)); ` +
-  `transform-origin: 0 0; } ` +
-  `.dmfont-grid { color: #000 !important; } }`;
 
 function ensureStyles(document, url) {
   if (document.getElementById('dmfont-style')) return;
   const style = document.createElement('style');
   style.id = 'dmfont-style';
-  style.textContent = `${fontFace(url)}\n${_PRINT_RULES}`;
+  style.textContent = fontFace(url) + LAYOUT_RULES;
   (document.head || document.documentElement).appendChild(style);
 }
 

@@ -8,12 +8,9 @@ import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import puppeteer from 'puppeteer-core';
-
-import { decodeFiles, packageDir, python, random, tempDir } from './helpers.mjs';
+import { decodeFiles, launchChromium, packageDir, python, random, tempDir } from './helpers.mjs';
 
 const exampleDir = process.env.DMFONT_EXAMPLE_DIR;
-const chromium = process.env.DMFONT_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -60,12 +57,7 @@ describe('the example page in Chromium', () => {
 
   before(async () => {
     server = await serve();
-    const root = process.getuid?.() === 0;
-    browser = await puppeteer.launch({
-      executablePath: chromium,
-      headless: true,
-      args: [...(root ? ['--no-sandbox'] : []), '--disable-background-networking', '--disable-gpu', '--font-render-hinting=none'],
-    });
+    browser = await launchChromium();
     page = await browser.newPage();
     await page.setViewport({ width: 1000, height: 1400, deviceScaleFactor: 1 });
     const errors = [];

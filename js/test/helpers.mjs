@@ -34,6 +34,20 @@ export function random(seed) {
   return next;
 }
 
+/** Headless Chromium through puppeteer-core (as root without the sandbox). */
+export async function launchChromium() {
+  const { default: puppeteer } = await import('puppeteer-core');
+  const chromium =
+    process.env.DMFONT_CHROMIUM ||
+    execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+  const root = process.getuid?.() === 0;
+  return puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: [...(root ? ['--no-sandbox'] : []), '--disable-background-networking', '--disable-gpu', '--font-render-hinting=none'],
+  });
+}
+
 export function tempDir(prefix) {
   return mkdtempSync(join(process.env.DMFONT_TEST_TMP || tmpdir(), prefix));
 }
