@@ -503,11 +503,50 @@ function readCString(bytes, offset, limit) {
   return new TextDecoder().decode(bytes.subarray(offset, end));
 }
 
+// The GS1 converter's strings in DMWasmBuffer: the error text first, then inputs and outputs
+// one behind the other, each output as long as the converter's own measure says.
+function gs1Buffer(m) {
+  const error = m.buffer;
+  const end = m.buffer + BUFFER_BYTES;
+  let next = error + GS1_ERROR_BYTES;
+  return {
+    put(text, what) {
+      const at = next;
+      next += writeCString(m.bytes(), at, Math.min(GS1_INPUT_BYTES, end - at), text, what);
+      return at;
+    },
+    // `convert(out, outSize)` is a converter call; -1 (refused) throws the converter's reason,
+    // or gives null with `optional`.
+    out(convert, optional = false) {
+      m.bytes()[error] = 0;
+      const length = convert(0, 0);
+      if (length < 0) {
+        if (optional) return null;
+        const reason = readCString(m.bytes(), error, GS1_ERROR_BYTES) || 'not valid GS1 data';
+        throw new DmfontError('GS1', reason);
+      }
+      if (next + length + 1 > end) {
+        throw new DmfontError('TOO_LONG', `the GS1 data are ${length} bytes; they do not fit the module's buffer`);
+      }
+      const at = next;
+      convert(at, length + 1);
+      next += length + 1;
+      return { at, text: readCString(m.bytes(), at, length + 1) };
+    },
+    error,
+  };
+}
+
+const GS1_KIND_DIGITAL_LINK = 2;
+
 /**
- * Converts GS1 element strings in bracket syntax, "(01)09501101530003(17)250101", into the
- * message to encode with `{ tilde: true, encodation: 'ascii' }`, after validating them.
- * Options: allowUnknown (AIs outside the dictionary), addCheckDigit. Returns
- * `{ message, humanReadable }`; throws a DmfontError with code 'GS1' naming the fault.
+ * GS1 element strings in bracket syntax, "(01)09501101530003(17)250101", or a GS1 Digital Link
+ * URI, "https://id.gs1.org/01/09501101530003?17=250101", validated and converted into the
+ * message to encode with `{ tilde: true, encodation: 'ascii' }`. Options: allowUnknown (AIs
+ * outside the dictionary), addCheckDigit, digitalLink (true: the message is the URI, converted
+ * from element strings; false: element strings, converted from a URI; left out: the input's
+ * form), stem (of a URI made from element strings). Returns `{ message, humanReadable,
+ * elementStrings, digitalLink }`; throws a DmfontError with code 'GS1' naming the fault.
  */
 export function gs1(text, options) {
   const m = module();
@@ -515,33 +554,39 @@ export function gs1(text, options) {
   if (typeof text !== 'string') throw new DmfontError('BAD_MESSAGE', 'the GS1 input must be a string');
   options = optionsObject(options, 'gs1()');
   const flags = (options.allowUnknown ? 1 : 0) | (options.addCheckDigit ? 2 : 0);
-  // The buffer: the error text, the input, the message (of the length the converter measures),
-  // and the human-readable form in the rest.
-  const error = m.buffer;
-  const input = error + GS1_ERROR_BYTES;
-  const bytes = m.bytes();
-  const inputBytes = writeCString(bytes, input, GS1_INPUT_BYTES, text, 'GS1 input');
-  bytes[error] = 0;
-  const output = input + inputBytes;
-  const end = m.buffer + BUFFER_BYTES;
-  const needed = m.e.DMGS1ToMessage(input, flags, 0, 0, error, GS1_ERROR_BYTES);
-  if (needed < 0) {
-    const reason = readCString(m.bytes(), error, GS1_ERROR_BYTES) || 'not a valid GS1 element string';
-    throw new DmfontError('GS1', reason);
+  const { digitalLink: as, stem } = options;
+  if (as !== undefined && typeof as !== 'boolean') {
+    throw new DmfontError('BAD_OPTION', `digitalLink ${JSON.stringify(as)} is neither true nor false`);
   }
-  if (output + needed + 1 > end) {
-    throw new DmfontError('TOO_LONG', `the GS1 message is ${needed} bytes; it does not fit the module's buffer`);
+  if (stem !== undefined && typeof stem !== 'string') {
+    throw new DmfontError('BAD_OPTION', 'stem must be a string such as "https://example.com"');
   }
-  m.e.DMGS1ToMessage(input, flags, output, needed + 1, error, GS1_ERROR_BYTES);
-  const message = readCString(m.bytes(), output, needed + 1);
-  // The human-readable form, from the converted message: every byte behind it is room for it.
-  const hrOutput = output + needed + 1;
-  const hrLength = m.e.DMGS1ToHumanReadable(output, hrOutput, end - hrOutput);
-  if (hrLength === -2) {
-    throw new DmfontError('TOO_LONG', "the GS1 human-readable form does not fit the module's buffer");
+  const e = m.e;
+  const b = gs1Buffer(m);
+  const input = b.put(text, 'GS1 input');
+  let source = input;
+  let elementStrings;
+  let digitalLink;
+  if (e.DMGS1InputKind(input) === GS1_KIND_DIGITAL_LINK) {
+    const converted = b.out((out, size) => e.DMGS1DigitalLinkToElementStrings(input, flags, out, size, b.error, GS1_ERROR_BYTES));
+    elementStrings = converted.text;
+    digitalLink = text;
+    if (as === false) source = converted.at;
+  } else {
+    // Checked first, so that a fault is reported as in the element strings.
+    b.out((out, size) => e.DMGS1ToMessage(input, flags, out, size, b.error, GS1_ERROR_BYTES));
+    const stemAt = stem ? b.put(stem, 'Digital Link stem') : 0;
+    const uri = b.out(
+      (out, size) => e.DMGS1ElementStringsToDigitalLink(input, stemAt, flags, out, size, b.error, GS1_ERROR_BYTES),
+      as !== true,
+    );
+    digitalLink = uri ? uri.text : null;
+    if (as === true) source = uri.at;
   }
-  const humanReadable = hrLength >= 0 ? readCString(m.bytes(), hrOutput, end - hrOutput) : '';
-  return { message, humanReadable };
+  const message = b.out((out, size) => e.DMGS1ToMessage(source, flags, out, size, b.error, GS1_ERROR_BYTES));
+  const hr = b.out((out, size) => e.DMGS1ToHumanReadable(message.at, out, size), true);
+  const humanReadable = hr ? hr.text : '';
+  return { message: message.text, humanReadable, elementStrings: elementStrings ?? (humanReadable || text), digitalLink };
 }
 
 /** The library's size names, in the order of its size numbers 1 to 30. */

@@ -120,14 +120,28 @@ export interface Gs1Options {
   allowUnknown?: boolean;
   /** Append a missing check digit. */
   addCheckDigit?: boolean;
+  /**
+   * true: the message is the Digital Link URI (converted from element strings); false: the
+   * element strings (converted from a URI); left out: the form of the input.
+   */
+  digitalLink?: boolean;
+  /** The start of a URI made from element strings ('https://id.gs1.org'). */
+  stem?: string;
 }
 export interface Gs1Result {
   /** The message for encode(message, { tilde: true, encodation: 'ascii' }). */
   message: string;
   /** The element strings in bracket syntax, for printing under the symbol ('' for unknown AIs). */
   humanReadable: string;
+  /** The element strings in bracket syntax, also those with unknown AIs. */
+  elementStrings: string;
+  /** The Digital Link URI; null for element strings without a primary key. */
+  digitalLink: string | null;
 }
-/** Validates and converts GS1 element strings in bracket syntax, "(01)...(17)...". */
-export function gs1(text: string, options?: Gs1Options | number): Gs1Result;
+/**
+ * Validates and converts GS1 element strings in bracket syntax, "(01)...(17)...", or a GS1
+ * Digital Link URI, "https://id.gs1.org/01/...".
+ */
+export function gs1(text: string, options?: Gs1Options): Gs1Result;
 /** Whether the module has the GS1 converter (after ready()). */
 export function gs1Available(): boolean;

@@ -300,6 +300,41 @@ describe('GS1', { skip: !dmfont.gs1Available() && 'the module has no GS1 convert
     }
   });
 
+  it('converts between element strings and Digital Link URIs, and readers read either form', () => {
+    const uri = 'https://id.gs1.org/01/09521234543213/10/ABC123?17=270630';
+    const elements = '(01)09521234543213(10)ABC123(17)270630';
+    const stemmed = 'https://example.com/shop/01/09521234543213/10/ABC123?17=270630';
+    // [input, options, message form, the URI it gives]
+    const cases = [
+      [uri, {}, 'uri', uri],
+      [uri, { digitalLink: false }, 'elements', uri],
+      [elements, {}, 'elements', uri],
+      [elements, { digitalLink: true }, 'uri', uri],
+      [elements, { digitalLink: true, stem: 'https://example.com/shop/' }, 'uri', stemmed],
+    ];
+    const results = cases.map(([input, options]) => dmfont.gs1(input, options));
+    const decoded = decodeSymbols(dmfont, results.map((r) => encode(r.message, { tilde: true, encodation: 'ascii' })));
+    cases.forEach(([input, options, form, link], i) => {
+      const what = `${input} ${JSON.stringify(options)}`;
+      assert.equal(results[i].humanReadable, elements, what);
+      assert.equal(results[i].elementStrings, elements, what);
+      assert.equal(results[i].digitalLink, link, what);
+      if (form === 'uri') {
+        assert.deepEqual([decoded[i]?.symbology, decoded[i]?.text], [']d1', options.stem ? stemmed : uri], what);
+      } else {
+        assert.deepEqual([decoded[i]?.symbology, decoded[i]?.text], [']d2', '010952123454321310ABC123\u001d17270630'], what);
+      }
+    });
+  });
+
+  it('gives no URI for element strings without a primary key, and says why when one is asked for', () => {
+    assert.equal(dmfont.gs1('(400)ORDER1').digitalLink, null);
+    assert.throws(() => dmfont.gs1('(400)ORDER1', { digitalLink: true }), { code: 'GS1', message: /primary key/ });
+    assert.throws(() => dmfont.gs1('https://id.gs1.org/01/09521234543214'), { code: 'GS1', message: /AI \(01\): check digit/ });
+    assert.throws(() => dmfont.gs1('(01)09521234543213', { digitalLink: 'yes' }), { code: 'BAD_OPTION' });
+    assert.throws(() => dmfont.gs1('(01)09521234543213', { stem: 42 }), { code: 'BAD_OPTION' });
+  });
+
   it('names the fault, and the options change the verdict', () => {
     assert.throws(() => dmfont.gs1('(01)09501101530004'), (error) => {
       assert.equal(error.code, 'GS1');
