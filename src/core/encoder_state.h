@@ -19,7 +19,8 @@ struct EncoderState {
   uint8_t message[kMessageCapacity];
   int32_t messageLength;
   Encodation requestedEncodation;
-  int32_t requestedSize;  // -1 automatic, else row of SymbolSizeTable
+  int32_t requestedSize;   // -1 automatic, else row of SymbolSizeTable
+  int32_t requestedShape;  // sizes automatic sizing takes: 0 square, 1 rectangle, 2 any
   int32_t processTilde;
 
   // Data encodation.
