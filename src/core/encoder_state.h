@@ -10,6 +10,7 @@
 
 #include "core/capacities.h"
 #include "core/lookahead_index.h"
+#include "core/minimal_work.h"
 #include "core/types.h"
 
 namespace dmfont {
@@ -21,6 +22,7 @@ struct EncoderState {
   Encodation requestedEncodation;
   int32_t requestedSize;  // -1 automatic, else row of SymbolSizeTable
   int32_t processTilde;
+  int32_t requestedShape;  // automatic sizing: 0 square, 1 rectangle, 2 any
 
   // Data encodation.
   int32_t readPos;
@@ -31,6 +33,7 @@ struct EncoderState {
   int32_t c40Leftover;
   uint8_t base256Field[kMessageCapacity];  // bytes of the field being collected
   LookAheadIndex lookAhead;
+  MinimalWork minimal;  // the minimal encodation's search
 
   // Symbol construction.
   SymbolSpec symbol;

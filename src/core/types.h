@@ -6,7 +6,18 @@
 
 namespace dmfont {
 
-enum class Encodation : int32_t { Auto = 0, Ascii = 1, C40 = 2, Text = 3, Base256 = 4 };
+// Auto..Base256 are DMEncode's choices; X12, Edifact and Minimal (the shortest stream over all
+// six schemes) exist only behind the re-entrant interface.
+enum class Encodation : int32_t {
+  Auto = 0,
+  Ascii = 1,
+  C40 = 2,
+  Text = 3,
+  Base256 = 4,
+  X12 = 5,
+  Edifact = 6,
+  Minimal = 7
+};
 
 // One row of the ECC200 symbol attribute table (ISO/IEC 16022).
 struct SymbolSpec {
