@@ -4,8 +4,8 @@ import { readFile } from 'node:fs/promises';
 
 import { _ready, encode } from './core.js';
 
-export { DmfontError, FONT_FAMILY, SIZE_NAMES, encode, fontFace, fontUrl, gs1, gs1Available } from './core.js';
-export { isDark, isReady, loadFont, render, toSVG, toText } from './core.js';
+export { DmfontError, ENCODATION_NAMES, FONT_FAMILY, SIZE_NAMES, encode, fontFace, fontUrl, gs1, gs1Available } from './core.js';
+export { isDark, isReady, loadFont, render, sizes, toSVG, toText } from './core.js';
 
 // A file: URL or a path is read from the disk (Node's fetch reads no files); other URLs, data:
 // included, are fetched.

@@ -19,6 +19,17 @@ export async function loadPackage() {
   return dmfont;
 }
 
+/** Whether the library of this build encodes X12, EDIFACT and the minimal stream. */
+export function encodesAllSchemes(dmfont) {
+  try {
+    dmfont.encode('A', { encodation: 'minimal' });
+    return true;
+  } catch (error) {
+    if (error.code === 'BAD_OPTION' && /not available in this build/.test(error.message)) return false;
+    throw error;
+  }
+}
+
 /** A small seeded generator (mulberry32): the same cases on every run. */
 export function random(seed) {
   let state = seed >>> 0;

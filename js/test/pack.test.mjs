@@ -85,18 +85,26 @@ describe('the npm tarball of the build', () => {
   it('type-checks a TypeScript user of the package', () => {
     writeFileSync(
       join(project, 'check.ts'),
-      `import { ready, encode, toSVG, DmfontError, type DmfontSymbol } from 'dmfont';
+      `import { ready, encode, gs1, sizes, toSVG, DmfontError, ENCODATION_NAMES, SIZE_NAMES, type DmfontSymbol } from 'dmfont';
        import wasmUrl from 'dmfont/dmfont.wasm';
        import fontUrl from 'dmfont/dmfont.woff2';
        const urls: string[] = [wasmUrl, fontUrl];
        await ready(urls[0]);
        const symbol: DmfontSymbol = encode('Hello', { encodation: 'c40', size: '16x48', tilde: true });
+       const dmre: DmfontSymbol = encode('Hello', { encodation: 'minimal', size: '8x64', shape: 'rectangle' });
+       const capacity: number = sizes()[0].dataCodewords + dmre.width;
+       const named: readonly string[] = [...SIZE_NAMES, ...ENCODATION_NAMES];
+       encode('(01)09501101530003', { gs1: { addCheckDigit: true } });
+       const link: string | null = gs1('(01)09501101530003', { digitalLink: true, stem: 'https://example.com' }).digitalLink;
+       console.log(capacity, named, link);
        const svg: string = toSVG(symbol, { quietZone: 4 });
        try { encode(new Uint8Array([65]), { utf8: true, size: 12 }); } catch (e) {
          if (e instanceof DmfontError && e.code === 'NO_FIT') console.log(svg.length);
        }
        // @ts-expect-error: no such encodation
-       encode('x', { encodation: 'qr' });`,
+       encode('x', { encodation: 'qr' });
+       // @ts-expect-error: no such shape
+       encode('x', { shape: 'round' });`,
     );
     writeFileSync(
       join(project, 'tsconfig.json'),
