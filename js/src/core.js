@@ -30,7 +30,7 @@ export class DmfontError extends Error {
   }
 }
 
-/** The library's size names ('10x10', ..., '16x48', the DMRE sizes), in the order of its size numbers 1 and up; filled by ready(). */
+/** The library's size names ('10x10', ..., '16x48', the DMRE sizes) in the order of its size numbers 1 and up; ready() fills it. */
 export const SIZE_NAMES = [];
 /** The library's encodation names, in the order of its encodation numbers 0 and up; filled by ready(). */
 export const ENCODATION_NAMES = [];
@@ -454,7 +454,7 @@ function writeCString(bytes, offset, limit, text, what) {
   if (data.length >= limit) {
     throw new DmfontError('TOO_LONG', `the ${what} is ${data.length} bytes; at most ${limit - 1} fit`);
   }
-  if (data.includes(0)) throw new DmfontError('NUL', `the ${what} holds a NUL character`);
+  if (data.includes(0)) throw new DmfontError('BAD_MESSAGE', `the ${what} holds a NUL character`);
   bytes.set(data, offset);
   bytes[offset + data.length] = 0;
   return data.length + 1;

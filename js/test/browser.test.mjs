@@ -45,6 +45,8 @@ const CASES = [
   { name: 'rectangular', message: 'Batch 42', size: '16x48', module: 4, dims: '48 x 16' },
   { name: '144x144', message: caps, size: '144x144', module: 3, dims: '144 x 144' },
   { name: 'rectangular at 203 dpi', message: 'Batch 42', size: '16x48', module: 4, dims: '48 x 16', dpi: 203 },
+  { name: 'DMRE', message: 'DMRE 8x64 label', size: '8x64', module: 4, dims: '64 x 8' },
+  { name: 'DMRE 22 rows high, rectangles only', message: 'Lot 0042, 22x48', size: '22x48', shape: 'rectangle', module: 4, dims: '48 x 22' },
   { name: 'UTF-8', message: 'Gr\u00fc\u00dfe aus K\u00f6ln, \u6771\u4eac ~1 \u20ac', size: 'auto', module: 4, utf8: true },
 ];
 
@@ -76,6 +78,7 @@ describe('the example page in Chromium', () => {
     it(`shows ${c.name} in the font, screenshot and PDF`, async () => {
       await page.$eval('#message', (el, value) => { el.value = value; }, c.message);
       await page.select('#size', c.size);
+      await page.select('#shape', c.shape ?? 'square');
       await page.$eval('#module', (el, value) => { el.value = String(value); }, c.module);
       await page.$eval('#utf8', (el, value) => { el.checked = value; }, Boolean(c.utf8));
       await page.select('#printer', c.dpi ? String(c.dpi) : '');
