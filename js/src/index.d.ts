@@ -94,7 +94,9 @@ export const fontUrl: string;
 
 /**
  * Instantiates the WebAssembly module, once (later calls share the first). By default it is
- * fetched (browsers) or read (Node) next to the package's JavaScript.
+ * fetched (browsers) or read (Node) next to the package's JavaScript; in Node a path or file:
+ * URL is read. Rejects with a DmfontError of code 'BAD_MODULE' when the module cannot be
+ * loaded; a later call tries again.
  */
 export function ready(
   source?: string | URL | Response | BufferSource | WebAssembly.Module | Promise<Response>,
