@@ -53,7 +53,9 @@
 /* Let AIs not in the dictionary through (data: CSET 82, up to 90), but never an AI whose
  * digits start with an AI of the dictionary: readers would read it as that AI. */
 #define DMGS1_ALLOW_UNKNOWN_AI 1
-#define DMGS1_ADD_CHECK_DIGIT 2 /* append a missing csum check digit (one digit short) */
+/* Append a missing csum check digit (one digit short) to element strings; not to a URI, which
+ * is encoded as it stands. */
+#define DMGS1_ADD_CHECK_DIGIT 2
 
 /* Results below zero. */
 #define DMGS1_ERROR_INVALID (-1) /* the input is not valid: `error` says what, where */
@@ -91,8 +93,10 @@ DMGS1_API(int32_t) DMGS1InputKind(const char *input);
  * checks of the dictionary, and the AIs that must or must not appear together.
  *
  * A GS1 Digital Link URI (DMGS1_KIND_DIGITAL_LINK) is checked as DMGS1CheckDigitalLink checks
- * it and its message is the URI itself, each '~' doubled: encoded as plain data, no FNC1,
- * readers report it as "]d1" and the URI.
+ * it and its message is the URI itself, each '~' doubled, for DMEncode in ASCII encodation with
+ * tilde escapes on like element strings. It is plain data, no FNC1: readers report "]d1" and
+ * the URI. (The URI as it stands may also be encoded with tilde escapes off in any encodation;
+ * the re-entrant encoder's DM_FLAG_GS1 does so in its smallest encodation.)
  *
  * Returns the length of the message, DMGS1_ERROR_INVALID when the input is invalid (then
  * `error` says which AI, what is wrong and where, e.g. "AI (01): check digit is 4, expected 3
@@ -119,7 +123,8 @@ DMGS1_API(int32_t) DMGS1ToHumanReadable(const char *message, char *out, int32_t 
  * alternative only), then data attributes in the query (?17=270630&3103=000195; AIs of the
  * dictionary's '?' flag). Percent-encoding is decoded (a malformed "%xx" is refused), every
  * element gets the checks of DMGS1ToMessage (check digits, dates, lengths, character sets,
- * AIs that need or exclude each other), and an AI may appear once. Query parameters whose
+ * AIs that need or exclude each other), and an AI may appear once. A GTIN (01) of 8, 12 or
+ * 13 digits is read as the 14-digit GTIN with leading zeros. Query parameters whose
  * names are not all digits are not GS1 data and are ignored, as is a fragment ("#...").
  *
  * Returns 0, or DMGS1_ERROR_INVALID with `error` naming the segment or AI, what is wrong and

@@ -164,6 +164,23 @@ bool AddElement(Parsed& p, const char* uri, const Segment& ai, const Segment& va
     p.data[p.dataLength++] = c;
     ++e.dataLength;
   }
+  // A GTIN-8, GTIN-12 or GTIN-13 stands in the URI as it is; its element string has 14 digits.
+  bool digits = e.aiLength == 2 && e.ai[0] == '0' && e.ai[1] == '1';
+  for (int i = 0; digits && i < e.dataLength; ++i) digits = IsDigit(p.data[e.dataStart + i]);
+  if (digits && (e.dataLength == 8 || e.dataLength == 12 || e.dataLength == 13) &&
+      p.dataLength + 14 - e.dataLength < kMaxData) {
+    const int pad = 14 - e.dataLength;
+    for (int i = e.dataLength - 1; i >= 0; --i) {
+      p.data[e.dataStart + pad + i] = p.data[e.dataStart + i];
+      p.position[e.dataStart + pad + i] = p.position[e.dataStart + i];
+    }
+    for (int i = 0; i < pad; ++i) {
+      p.data[e.dataStart + i] = '0';
+      p.position[e.dataStart + i] = p.position[e.dataStart + pad];
+    }
+    p.dataLength += pad;
+    e.dataLength += pad;
+  }
   ++p.count;
   for (int k = 0; k + 1 < p.count; ++k) {
     const Element& f = p.elements[k];
@@ -287,6 +304,8 @@ bool CheckQualifiers(const char* uri, const Segment* segments, int count, int ke
 bool StartsWithHttpScheme(const char* text) { return SchemeLength(text) > 0; }
 
 bool ParseDigitalLink(const char* uri, int options, Parsed& p, Writer& err, Writer& note) {
+  // The URI is the data as it stands: a check digit cannot be added to it.
+  options &= ~DMGS1_ADD_CHECK_DIGIT;
   const int scheme = SchemeLength(uri);
   if (scheme == 0) {
     err.Put("a Digital Link URI starts with http:// or https:// (position 1)");
