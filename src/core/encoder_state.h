@@ -21,7 +21,7 @@ struct EncoderState {
   int32_t messageLength;
   Encodation requestedEncodation;
   int32_t requestedSize;   // -1 automatic, else row of SymbolSizeTable
-  int32_t requestedShape;  // sizes automatic sizing takes: 0 square, 1 rectangle, 2 any
+  int32_t requestedShape;  // 0 square, 1 rectangle, 2 any (the classic exports: square)
   int32_t processTilde;
   // The message holds tilde-preprocessed bytes already (the escaped form of a UTF-8
   // message), so the pipeline does not preprocess it again.
