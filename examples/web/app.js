@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Encodes the message of the form and shows it in the dmfont font, ready to print.
-import { ready, loadFont, render, SIZE_NAMES } from 'dmfont';
+import { ready, loadFont, render, ENCODATION_NAMES, SIZE_NAMES } from 'dmfont';
 
 const $ = (id) => document.getElementById(id);
-for (const name of SIZE_NAMES) $('size').append(new Option(name));
 
 function show() {
   const status = $('status');
@@ -11,6 +10,7 @@ function show() {
     const symbol = render($('symbol'), $('message').value, {
       encodation: $('encodation').value,
       size: $('size').value,
+      shape: $('shape').value,
       utf8: $('utf8').checked,
       tilde: $('tilde').checked,
       moduleSize: Number($('module').value),
@@ -35,4 +35,7 @@ $('form').addEventListener('submit', (event) => {
 $('print').addEventListener('click', () => window.print());
 
 await Promise.all([ready(), loadFont()]);
+// The library's names, known once the module is ready.
+for (const name of ENCODATION_NAMES) $('encodation').append(new Option(name));
+for (const name of SIZE_NAMES) $('size').append(new Option(name));
 show();

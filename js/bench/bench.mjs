@@ -32,7 +32,7 @@ prepareZXingModule({ overrides: { wasmBinary: zxingWasm.buffer.slice(zxingWasm.b
 
 // Sizes.
 const kb = (n) => (n / 1024).toFixed(1);
-const files = ['dmfont.wasm', 'index.js', 'core.js'];
+const files = ['dmfont.wasm', 'index.js', 'core.js', 'stylesheet.js'];
 let totalGzip = 0;
 console.log('Sizes (browser path: the module and the JavaScript it loads)');
 console.log('file           raw KB   gzip KB   brotli KB');

@@ -2,8 +2,8 @@
 // dmfont for browsers and bundlers: the module is fetched from next to this file.
 import { _ready, encode } from './core.js';
 
-export { DmfontError, FONT_FAMILY, SIZE_NAMES, encode, fontFace, fontUrl, gs1, gs1Available } from './core.js';
-export { isDark, isReady, loadFont, render, toSVG, toText } from './core.js';
+export { DmfontError, ENCODATION_NAMES, FONT_FAMILY, SIZE_NAMES, encode, fontFace, fontUrl, gs1, gs1Available } from './core.js';
+export { isDark, isReady, loadFont, render, sizes, toSVG, toText } from './core.js';
 
 /**
  * Instantiates the WebAssembly module, once. `source` overrides where it comes from: a URL,

@@ -8,12 +8,9 @@ import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import puppeteer from 'puppeteer-core';
-
-import { decodeFiles, packageDir, python, random, tempDir } from './helpers.mjs';
+import { decodeFiles, launchChromium, packageDir, python, random, tempDir } from './helpers.mjs';
 
 const exampleDir = process.env.DMFONT_EXAMPLE_DIR;
-const chromium = process.env.DMFONT_CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -48,6 +45,8 @@ const CASES = [
   { name: 'rectangular', message: 'Batch 42', size: '16x48', module: 4, dims: '48 x 16' },
   { name: '144x144', message: caps, size: '144x144', module: 3, dims: '144 x 144' },
   { name: 'rectangular at 203 dpi', message: 'Batch 42', size: '16x48', module: 4, dims: '48 x 16', dpi: 203 },
+  { name: 'DMRE', message: 'DMRE 8x64 label', size: '8x64', module: 4, dims: '64 x 8' },
+  { name: 'DMRE 22 rows high, rectangles only', message: 'Lot 0042, 22x48', size: '22x48', shape: 'rectangle', module: 4, dims: '48 x 22' },
   { name: 'UTF-8', message: 'Gr\u00fc\u00dfe aus K\u00f6ln, \u6771\u4eac ~1 \u20ac', size: 'auto', module: 4, utf8: true },
 ];
 
@@ -60,12 +59,7 @@ describe('the example page in Chromium', () => {
 
   before(async () => {
     server = await serve();
-    const root = process.getuid?.() === 0;
-    browser = await puppeteer.launch({
-      executablePath: chromium,
-      headless: true,
-      args: [...(root ? ['--no-sandbox'] : []), '--disable-background-networking', '--disable-gpu', '--font-render-hinting=none'],
-    });
+    browser = await launchChromium();
     page = await browser.newPage();
     await page.setViewport({ width: 1000, height: 1400, deviceScaleFactor: 1 });
     const errors = [];
@@ -84,6 +78,7 @@ describe('the example page in Chromium', () => {
     it(`shows ${c.name} in the font, screenshot and PDF`, async () => {
       await page.$eval('#message', (el, value) => { el.value = value; }, c.message);
       await page.select('#size', c.size);
+      await page.select('#shape', c.shape ?? 'square');
       await page.$eval('#module', (el, value) => { el.value = String(value); }, c.module);
       await page.$eval('#utf8', (el, value) => { el.checked = value; }, Boolean(c.utf8));
       await page.select('#printer', c.dpi ? String(c.dpi) : '');

@@ -19,6 +19,17 @@ export async function loadPackage() {
   return dmfont;
 }
 
+/** Whether the library of this build encodes X12, EDIFACT and the minimal stream. */
+export function encodesAllSchemes(dmfont) {
+  try {
+    dmfont.encode('A', { encodation: 'minimal' });
+    return true;
+  } catch (error) {
+    if (error.code === 'BAD_OPTION' && /not available in this build/.test(error.message)) return false;
+    throw error;
+  }
+}
+
 /** A small seeded generator (mulberry32): the same cases on every run. */
 export function random(seed) {
   let state = seed >>> 0;
@@ -32,6 +43,20 @@ export function random(seed) {
   next.int = (n) => Math.floor(next() * n);
   next.pick = (items) => items[next.int(items.length)];
   return next;
+}
+
+/** Headless Chromium through puppeteer-core (as root without the sandbox). */
+export async function launchChromium() {
+  const { default: puppeteer } = await import('puppeteer-core');
+  const chromium =
+    process.env.DMFONT_CHROMIUM ||
+    execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+  const root = process.getuid?.() === 0;
+  return puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: [...(root ? ['--no-sandbox'] : []), '--disable-background-networking', '--disable-gpu', '--font-render-hinting=none'],
+  });
 }
 
 export function tempDir(prefix) {

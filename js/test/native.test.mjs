@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The WebAssembly module against the native library: the same grids for thousands of seeded
-// random calls over every encodation, size and tilde setting (the native side is
-// dmfont_dump_grids, linked to libdmfont).
+// The WebAssembly module against the native libraries: the same grids for thousands of seeded
+// random calls over every encodation, size, shape and flag (the native side is
+// dmfont_dump_grids, linked to libdmfont and libdmfont-encoder).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { describe, it } from 'node:test';
 
-import { loadPackage, random } from './helpers.mjs';
+import { encodesAllSchemes, loadPackage, random } from './helpers.mjs';
 
 const dmfont = await loadPackage();
 const dumpTool = process.env.DMFONT_DUMP_GRIDS;
+const encodations = encodesAllSchemes(dmfont) ? 8 : 5;
 
 const ascii = (from, to) => Array.from({ length: to - from + 1 }, (_, i) => from + i);
 const bytesOf = (text) => [...text].map((c) => c.charCodeAt(0));
@@ -51,30 +52,57 @@ function cases(count, seed) {
 
 function nativeGrids(list) {
   const input = list
-    .map((c) => `${c.encodation} ${c.size} ${c.tilde ? -1 : 0} ${Buffer.from(c.message).toString('hex')}`)
+    .map((c) => {
+      const hex = Buffer.from(c.message).toString('hex');
+      if (c.shape === undefined) return `${c.encodation} ${c.size} ${c.tilde ? -1 : 0} ${hex}`;
+      return `E ${c.encodation} ${c.size} ${c.shape} ${(c.tilde ? 1 : 0) | (c.utf8 ? 2 : 0)} ${hex}`;
+    })
     .join('\n');
   const out = execFileSync(dumpTool, { input: `${input}\n`, encoding: 'utf8', maxBuffer: 1 << 28 });
   return out.trimEnd().split('\n');
 }
 
+// The result codes of dmfont_encoder.h for the package's error codes.
+const RESULT_CODES = { NO_FIT: -1, TOO_LONG: -2, BAD_OPTION: -4, BAD_UTF8: -5 };
+
 function wasmGrid(c) {
   try {
-    const symbol = dmfont.encode(c.message, { encodation: c.encodation, size: c.size, tilde: c.tilde });
+    const symbol = dmfont.encode(c.message, { encodation: c.encodation, size: c.size, shape: c.shape, tilde: c.tilde, utf8: c.utf8 });
     return `${symbol.width} ${symbol.rows.join(',')}`;
   } catch (error) {
-    if (error.code === 'NO_FIT') return '0';
+    // DMEncode answers 0 for data that fit no symbol.
+    if (error.code === 'NO_FIT' && c.shape === undefined) return '0';
+    if (error.code in RESULT_CODES) return String(RESULT_CODES[error.code]);
     throw error;
   }
+}
+
+// Calls of the re-entrant API: every encodation, size, shape and flag, bytes 0 included.
+function encoderCases(count, seed) {
+  const next = random(seed);
+  return Array.from({ length: count }, () => {
+    const message = randomMessage(next);
+    if (next() < 0.1 && message.length) message[next.int(message.length)] = 0;
+    return {
+      message,
+      encodation: next.int(encodations),
+      size: next() < 0.4 ? 0 : next.int(49),
+      shape: next.int(3),
+      tilde: next() < 0.3,
+      utf8: next() < 0.2,
+    };
+  });
 }
 
 describe('the same grids as the native library', () => {
   const runs = [
     ['3000 random calls', 3000, 20261222],
     ['1000 more, another seed', 1000, 13],
+    ['3000 calls of the re-entrant API', 3000, 4711, encoderCases],
   ];
-  for (const [name, count, seed] of runs) {
+  for (const [name, count, seed, make] of runs) {
     it(name, () => {
-      const list = cases(count, seed);
+      const list = (make ?? cases)(count, seed);
       const native = nativeGrids(list);
       assert.equal(native.length, list.length);
       let symbols = 0;
@@ -82,15 +110,15 @@ describe('the same grids as the native library', () => {
         const got = wasmGrid(c);
         if (got !== native[i]) {
           assert.fail(
-            `case ${i} (encodation ${c.encodation}, size ${c.size}, tilde ${c.tilde}, ` +
+            `case ${i} (encodation ${c.encodation}, size ${c.size}, shape ${c.shape}, tilde ${c.tilde}, utf8 ${c.utf8}, ` +
               `${c.message.length} bytes ${Buffer.from(c.message.slice(0, 40)).toString('hex')}...): ` +
               `wasm ${got.slice(0, 60)} native ${native[i].slice(0, 60)}`,
           );
         }
-        if (got !== '0') ++symbols;
+        if (!/^-?\d+$/.test(got)) ++symbols;
       });
-      // Most cases build a symbol; the rest are the no-fit outcome, compared as well.
-      assert.ok(symbols > count * 0.8, `${symbols} symbols`);
+      // Most cases build a symbol; the rest are refusals, compared as well.
+      assert.ok(symbols > count * 0.7, `${symbols} symbols`);
     });
   }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// npm pack gives a tarball that installs into an empty project without the network and works
-// there, from JavaScript and from TypeScript.
+// The build's tarball (npm pack of the package folder) installs into an empty project without
+// the network and works there, from JavaScript and from TypeScript.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
 
@@ -15,22 +15,27 @@ const npm = process.env.DMFONT_NPM || 'npm';
 const tsc = new URL('../node_modules/.bin/tsc', import.meta.url).pathname;
 const run = (command, args, cwd) => execFileSync(command, args, { cwd, encoding: 'utf8' });
 
-describe('npm pack', () => {
+describe('the npm tarball of the build', () => {
   const work = tempDir('dmfont-pack-');
-  const packed = JSON.parse(run(npm, ['pack', '--json', '--pack-destination', work], packageDir))[0];
-  const tarball = join(work, packed.filename);
+  const tarball = process.env.DMFONT_NPM_TARBALL;
 
-  it('packs the module, the font, the types, the stylesheet and the README, nothing else', () => {
-    const files = packed.files.map((f) => f.path).sort();
+  it('is built, and holds the module, the font, the types, the stylesheet and the README, nothing else', () => {
+    assert.ok(tarball && existsSync(tarball), `the build wrote no tarball (${tarball})`);
+    const files = run('tar', ['-tzf', tarball], work).trim().split('\n').sort();
     assert.deepEqual(files, [
-      'README.md', 'core.js', 'dmfont.css', 'dmfont.wasm', 'dmfont.woff2', 'index.d.ts', 'index.js',
-      'node.js', 'package.json',
+      'package/README.md', 'package/asset.d.ts', 'package/core.js', 'package/dmfont.css', 'package/dmfont.wasm',
+      'package/dmfont.woff2', 'package/index.d.ts', 'package/index.js', 'package/node.js', 'package/package.json',
+      'package/stylesheet.js',
     ]);
-    assert.equal(packed.name, 'dmfont');
+    // The same files as the package folder the other tests load.
+    for (const file of ['core.js', 'dmfont.wasm', 'stylesheet.js']) {
+      const packed = execFileSync('tar', ['-xzOf', tarball, `package/${file}`]);
+      assert.ok(packed.equals(readFileSync(join(packageDir, file))), `${file} differs from the package folder`);
+    }
   });
 
   it('keeps Node-only imports out of the browser entry', () => {
-    for (const file of ['index.js', 'core.js']) {
+    for (const file of ['index.js', 'core.js', 'stylesheet.js']) {
       const source = readFileSync(join(packageDir, file), 'utf8');
       assert.doesNotMatch(source, /from ['"]node:|import\(['"]node:|require\(/, file);
     }
@@ -51,7 +56,7 @@ describe('npm pack', () => {
        const symbol = encode('123456');
        console.log(toText(symbol));
        console.log(readFileSync(new URL(fontUrl)).subarray(0, 4).toString('latin1'));
-       console.log(fontFace().includes("font-family: 'dmfont Data Matrix'"));
+       console.log(fontFace().includes("font-family:'dmfont Data Matrix'") && fontFace().includes(fontUrl));
        console.log(import.meta.resolve('dmfont/dmfont.css').endsWith('/node_modules/dmfont/dmfont.css'));
        console.log(typeof gs1Available());`,
     );
@@ -71,22 +76,35 @@ describe('npm pack', () => {
       format: 'esm', write: false, logLevel: 'silent', metafile: true,
     });
     const inputs = Object.keys(result.metafile.inputs).sort();
-    assert.deepEqual(inputs, ['app.js', 'node_modules/dmfont/core.js', 'node_modules/dmfont/index.js']);
+    assert.deepEqual(inputs, [
+      'app.js', 'node_modules/dmfont/core.js', 'node_modules/dmfont/index.js', 'node_modules/dmfont/stylesheet.js',
+    ]);
     assert.doesNotMatch(result.outputFiles[0].text, /node:|readFile/);
   });
 
   it('type-checks a TypeScript user of the package', () => {
     writeFileSync(
       join(project, 'check.ts'),
-      `import { ready, encode, toSVG, DmfontError, type DmfontSymbol } from 'dmfont';
-       await ready();
+      `import { ready, encode, gs1, sizes, toSVG, DmfontError, ENCODATION_NAMES, SIZE_NAMES, type DmfontSymbol } from 'dmfont';
+       import wasmUrl from 'dmfont/dmfont.wasm';
+       import fontUrl from 'dmfont/dmfont.woff2';
+       const urls: string[] = [wasmUrl, fontUrl];
+       await ready(urls[0]);
        const symbol: DmfontSymbol = encode('Hello', { encodation: 'c40', size: '16x48', tilde: true });
+       const dmre: DmfontSymbol = encode('Hello', { encodation: 'minimal', size: '8x64', shape: 'rectangle' });
+       const capacity: number = sizes()[0].dataCodewords + dmre.width;
+       const named: readonly string[] = [...SIZE_NAMES, ...ENCODATION_NAMES];
+       encode('(01)09501101530003', { gs1: { addCheckDigit: true } });
+       const link: string | null = gs1('(01)09501101530003', { digitalLink: true, stem: 'https://example.com' }).digitalLink;
+       console.log(capacity, named, link);
        const svg: string = toSVG(symbol, { quietZone: 4 });
        try { encode(new Uint8Array([65]), { utf8: true, size: 12 }); } catch (e) {
          if (e instanceof DmfontError && e.code === 'NO_FIT') console.log(svg.length);
        }
        // @ts-expect-error: no such encodation
-       encode('x', { encodation: 'qr' });`,
+       encode('x', { encodation: 'qr' });
+       // @ts-expect-error: no such shape
+       encode('x', { shape: 'round' });`,
     );
     writeFileSync(
       join(project, 'tsconfig.json'),

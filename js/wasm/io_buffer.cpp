@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The one buffer the JavaScript glue writes into: a message for DMEncode (at most 1999 bytes and
-// its terminator), or the GS1 converter's input, output and error text. The module has no heap.
-#include <stdint.h>
+// What the JavaScript glue shares with the module: the encoder state of the re-entrant API
+// (one per module instance), the options of an encode, and the one buffer the glue writes
+// into: a message (at most 1999 bytes), or the GS1 converter's error text, input and outputs.
+// The module has no heap.
+#include "dmfont_encoder.h"
 
 extern "C" {
 
-__attribute__((visibility("default"), aligned(16))) char DMWasmBuffer[8192];
+__attribute__((visibility("default"), aligned(16))) char DMWasmBuffer[16384];
+__attribute__((visibility("default"))) DMEncoderState DMWasmState;
+__attribute__((visibility("default"))) DMEncoderOptions DMWasmOptions;
 
 }  // extern "C"
