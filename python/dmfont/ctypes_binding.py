@@ -287,7 +287,8 @@ class Classic:
         symbol."""
         if isinstance(message, str):
             message = message.encode("latin-1")
-        if self._encode(message, encodation, size, -1 if tilde is True or tilde == -1 else 0) == 0:
+        tilde = -1 if tilde is True else 0 if tilde is False else tilde
+        if self._encode(message, encodation, size, tilde) == 0:
             return None
         return self.rows()
 
