@@ -66,6 +66,7 @@ class BuildWithLibrary(build_ext):
             self.link_library(objects)
             for extension in self.extensions:
                 extension.extra_objects = objects
+                extension.depends = list(objects)  # relinked when an object changes
                 extension.include_dirs.append(os.path.join(ROOT, "include"))
         self.build_font()
         super().run()

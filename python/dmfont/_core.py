@@ -145,6 +145,7 @@ def _flag(value: object, name: str) -> bool:
 
 
 _local = threading.local()
+_options_cache: Dict[tuple, Tuple[int, int, int, int]] = {}
 
 
 def _state():
@@ -187,16 +188,38 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
 
     Raises DmfontError when the input is refused or fits no symbol.
     """
-    encodation_number, size_number, shape_number, flags = options(
-        encodation, size, shape, tilde, utf8, gs1)
-    payload = _message(data, utf8 is True)
-    state = _state()
+    # The checked options of a combination seen before, from a small cache. Only exact
+    # str/int/bool arguments use it: True == 1 and 1.0 == 1 must not pass as each other.
+    key = (encodation, size, shape, tilde, utf8, gs1)
+    ec, sc = encodation.__class__, size.__class__
+    if (ec is str or ec is int) and (sc is str or sc is int) and shape.__class__ is str and \
+            tilde.__class__ is bool and utf8.__class__ is bool and gs1.__class__ is bool:
+        checked = _options_cache.get(key)
+        if checked is None:
+            checked = options(encodation, size, shape, tilde, utf8, gs1)
+            if len(_options_cache) < 512:
+                _options_cache[key] = checked
+    else:
+        checked = options(encodation, size, shape, tilde, utf8, gs1)
+    if data.__class__ is str and utf8 is False:
+        try:
+            payload = data.encode("latin-1")
+        except UnicodeEncodeError:
+            payload = _message(data, False)
+        if len(payload) > _binding.MAX_MESSAGE_BYTES:
+            payload = _message(data, False)
+    else:
+        payload = _message(data, utf8)
+    try:
+        state = _local.state
+    except AttributeError:
+        state = _state()
     if _fast is not None:
-        result = _fast.encode(state, payload, encodation_number, size_number, shape_number,
-                              flags, 0)
+        result = _fast.encode(state, payload, *checked, 0)
         if result.__class__ is int:
             raise _error(result, _fast.error_message(state))
         return Symbol(*result)
+    encodation_number, size_number, shape_number, flags = checked
     code = ENCODER.encode(state, payload, encodation_number, size_number, shape_number, flags)
     if code != _binding.DM_OK:
         raise _error(code, ENCODER.error_message(state))

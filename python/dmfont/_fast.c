@@ -14,9 +14,7 @@
 #define STATE_CAPSULE "dmfont._fast.state"
 #define MAX_SIDE 144
 
-static void free_state(PyObject *capsule) {
-  free(PyCapsule_GetPointer(capsule, STATE_CAPSULE));
-}
+static void free_state(PyObject *capsule) { free(PyCapsule_GetPointer(capsule, STATE_CAPSULE)); }
 
 /* new_state() -> capsule holding an initialised DMEncoderState */
 static PyObject *fast_new_state(PyObject *self, PyObject *unused) {
@@ -123,10 +121,20 @@ static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t n
 static PyObject *fast_error_message(PyObject *self, PyObject *capsule) {
   DMEncoderState *state = (DMEncoderState *)PyCapsule_GetPointer(capsule, STATE_CAPSULE);
   const char *text;
+  Py_ssize_t length;
+  PyObject *result;
   (void)self;
   if (state == NULL) return NULL;
   text = DMEncoderErrorMessage(state);
-  return PyUnicode_DecodeUTF8(text ? text : "", text ? (Py_ssize_t)strlen(text) : 0, "replace");
+  if (text == NULL) text = "";
+  length = (Py_ssize_t)strlen(text);
+  /* UTF-8, or the 8-bit input the message quotes */
+  result = PyUnicode_DecodeUTF8(text, length, NULL);
+  if (result == NULL) {
+    PyErr_Clear();
+    result = PyUnicode_DecodeLatin1(text, length, NULL);
+  }
+  return result;
 }
 
 /*

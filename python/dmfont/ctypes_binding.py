@@ -106,6 +106,14 @@ def load_library(path, names):
     raise OSError("cannot load any of %s: %s" % (", ".join(names), "; ".join(errors)))
 
 
+def _text(raw):
+    """A message of the library: UTF-8, or the 8-bit input it quotes."""
+    try:
+        return raw.decode("utf-8")
+    except UnicodeDecodeError:
+        return raw.decode("latin-1")
+
+
 def _declare(lib, name, restype, *argtypes):
     function = getattr(lib, name)
     function.restype = restype
@@ -218,7 +226,7 @@ class Encoder:
 
     def error_message(self, state):
         text = self._error_message(state)
-        return "" if text is None else text.decode("utf-8", "replace")
+        return "" if text is None else _text(text)
 
     def width(self, state):
         return self._width(state)
@@ -313,12 +321,12 @@ class GS1:
         error = ctypes.create_string_buffer(512)
         size = self._to_message(text, options, None, 0, error, len(error))
         if size < 0:
-            return size, b"", error.value.decode("utf-8", "replace")
+            return size, b"", _text(error.value)
         out = ctypes.create_string_buffer(size + 1)
         size = self._to_message(text, options, out, len(out), error, len(error))
         if size < 0:
-            return size, b"", error.value.decode("utf-8", "replace")
-        return size, out.raw[:size], error.value.decode("utf-8", "replace")
+            return size, b"", _text(error.value)
+        return size, out.raw[:size], _text(error.value)
 
     def human_readable(self, message):
         """The bracket syntax of a converted message (bytes), or None."""

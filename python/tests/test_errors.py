@@ -62,7 +62,7 @@ def test_unknown_keyword():
 def test_gs1_errors_name_the_ai():
     cases = [("(01)09501101530004", "01", "check digit"),
              ("(17)251341", "17", ""),
-             ("(01)09501101530003(10)ABC\u00e9", None, ""),
+             ("(01)09501101530003(10)ABC\u00e9", "10", "\u00e9"),
              ("(01)0950110153000", "01", "")]
     for text, ai, words in cases:
         for call in (lambda: dmfont.gs1(text), lambda: dmfont.encode(text, gs1=True)):

@@ -25,9 +25,8 @@ CASES = [  # message, encode options, drawn in the font, bytes read back
 
 def test_label_pdf(tmp_path):
     from PIL import Image
-    from reportlab.lib.styles import getSampleStyleSheet
     from reportlab.lib.units import mm
-    from reportlab.platypus import PageBreak, Paragraph, SimpleDocTemplate
+    from reportlab.platypus import PageBreak, SimpleDocTemplate
 
     from dmfont.reportlab import FONT_PATH, DataMatrix
 
@@ -38,10 +37,7 @@ def test_label_pdf(tmp_path):
     module = 0.5 * mm
     flowables = []
     for message, options, font, _ in CASES:
-        flowables += [Paragraph(dmfont.gs1_human_readable(dmfont.gs1(message))
-                                if options.get("gs1") else "label",
-                                getSampleStyleSheet()["Normal"]),
-                      DataMatrix(message, module=module, font=font, **options), PageBreak()]
+        flowables += [DataMatrix(message, module=module, font=font, **options), PageBreak()]
     pdf = tmp_path / "labels.pdf"
     SimpleDocTemplate(str(pdf), pagesize=(70 * mm, 70 * mm), leftMargin=5 * mm,
                       rightMargin=5 * mm, topMargin=5 * mm, bottomMargin=5 * mm).build(flowables)
@@ -52,11 +48,14 @@ def test_label_pdf(tmp_path):
     assert len(pages) == len(CASES)
     for page, (message, options, font, expected) in zip(pages, CASES):
         image = Image.open(tmp_path / page).convert("L")
-        result = zxingcpp.read_barcode(image, formats=zxingcpp.BarcodeFormat.DataMatrix)
-        assert result is not None and result.bytes == expected, (page, message, font)
-        # the symbol's printed size is its modules at 0.5 mm
         symbol = dmfont.encode(message, **options)
+        # the dark modules span the symbol at 0.5 mm a module
         box = image.point(lambda p: 255 if p < 128 else 0).getbbox()
-        # the caption's text is above the symbol: measure the width and the symbol's rows
         px_per_module = module / 72 * dpi
         assert abs((box[2] - box[0]) - symbol.width * px_per_module) <= 2, (page, box)
+        assert abs((box[3] - box[1]) - symbol.height * px_per_module) <= 2, (page, box)
+        # the symbol and its quiet zone, as a scanner frames it
+        margin = round(3 * px_per_module)
+        label = image.crop((box[0] - margin, box[1] - margin, box[2] + margin, box[3] + margin))
+        result = zxingcpp.read_barcode(label, formats=zxingcpp.BarcodeFormat.DataMatrix)
+        assert result is not None and result.bytes == expected, (page, message, font)
