@@ -228,22 +228,70 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
     return Symbol(width, height, ENCODER.size_number(state), grid, cols, modules)
 
 
-def gs1(text: str, *, allow_unknown_ai: bool = False, add_check_digit: bool = False) -> str:
-    """Checks GS1 element strings in bracket syntax, "(01)09501101530003(10)ABC123", against
-    the GS1 syntax dictionary and converts them into the tilde-escaped message that
-    encode(..., encodation='ascii', tilde=True) encodes as GS1 data (FNC1 first, ~1 between
-    variable-length elements). Raises DmfontError naming the AI on invalid input."""
+def _gs1_options(allow_unknown_ai: bool, add_check_digit: bool) -> int:
     if _gs1_lib is None:
         raise _bad_argument("the loaded library has no GS1 converter")
-    if not isinstance(text, str):
-        raise _bad_argument("GS1 input must be str, not %s" % type(text).__name__)
-    options = (_gs1_lib.ALLOW_UNKNOWN_AI if _flag(allow_unknown_ai, "allow_unknown_ai") else 0) \
-        | (_gs1_lib.ADD_CHECK_DIGIT if _flag(add_check_digit, "add_check_digit") else 0)
-    payload = _gs1_input(text)
-    result, message, error = _gs1_lib.to_message(payload, options)
+    return (_gs1_lib.ALLOW_UNKNOWN_AI if _flag(allow_unknown_ai, "allow_unknown_ai") else 0) | \
+        (_gs1_lib.ADD_CHECK_DIGIT if _flag(add_check_digit, "add_check_digit") else 0)
+
+
+def _gs1_answer(answer: Tuple[int, bytes, str]) -> str:
+    result, text, error = answer
     if result < 0:
         raise _error(_binding.DM_ERROR_GS1, error or "invalid GS1 input")
-    return message.decode("latin-1")
+    return text.decode("latin-1")
+
+
+def _digital_link_lib() -> _binding.GS1:
+    if _gs1_lib is None or not _gs1_lib.has_digital_link:
+        raise _bad_argument("the loaded GS1 converter has no Digital Link functions")
+    return _gs1_lib
+
+
+def gs1(text: str, *, allow_unknown_ai: bool = False, add_check_digit: bool = False) -> str:
+    """Checks GS1 element strings in bracket syntax, "(01)09501101530003(10)ABC123", or a GS1
+    Digital Link URI against the GS1 syntax dictionary and converts them into the
+    tilde-escaped message that encode(..., encodation='ascii', tilde=True) encodes: element
+    strings as GS1 data (FNC1 first, ~1 behind variable-length elements), a URI as plain data.
+    Raises DmfontError naming the AI (DmfontError.ai) on invalid input."""
+    options = _gs1_options(allow_unknown_ai, add_check_digit)
+    if not isinstance(text, str):
+        raise _bad_argument("GS1 input must be str, not %s" % type(text).__name__)
+    return _gs1_answer(_gs1_lib.to_message(_gs1_input(text), options))  # type: ignore
+
+
+def check_digital_link(uri: str, *, allow_unknown_ai: bool = False) -> None:
+    """Checks a GS1 Digital Link URI (stem, primary key and qualifiers in the path, data
+    attributes in the query, each element checked); raises DmfontError naming the AI."""
+    options = _gs1_options(allow_unknown_ai, False)
+    if not isinstance(uri, str):
+        raise _bad_argument("a URI must be str, not %s" % type(uri).__name__)
+    result, error = _digital_link_lib().check_digital_link(_gs1_input(uri), options)
+    if result < 0:
+        raise _error(_binding.DM_ERROR_GS1, error or "invalid Digital Link URI")
+
+
+def digital_link_to_element_strings(uri: str, *, allow_unknown_ai: bool = False) -> str:
+    """The element strings a GS1 Digital Link URI carries, in bracket syntax."""
+    options = _gs1_options(allow_unknown_ai, False)
+    if not isinstance(uri, str):
+        raise _bad_argument("a URI must be str, not %s" % type(uri).__name__)
+    return _gs1_answer(_digital_link_lib().digital_link_to_element_strings(_gs1_input(uri),
+                                                                          options))
+
+
+def element_strings_to_digital_link(text: str, stem: Optional[str] = None, *,
+                                    allow_unknown_ai: bool = False,
+                                    add_check_digit: bool = False) -> str:
+    """A GS1 Digital Link URI for element strings in bracket syntax, on `stem` (default
+    https://id.gs1.org)."""
+    options = _gs1_options(allow_unknown_ai, add_check_digit)
+    if not isinstance(text, str):
+        raise _bad_argument("GS1 input must be str, not %s" % type(text).__name__)
+    if stem is not None and not isinstance(stem, str):
+        raise _bad_argument("stem must be str or None, not %s" % type(stem).__name__)
+    return _gs1_answer(_digital_link_lib().element_strings_to_digital_link(
+        _gs1_input(text), None if stem is None else _gs1_input(stem), options))
 
 
 def gs1_human_readable(message: str) -> str:

@@ -314,22 +314,56 @@ class GS1:
         self._to_message = _declare(lib, "DMGS1ToMessage", i32, char_p, i32, char_p, i32, char_p,
                                     i32)
         self._to_human = _declare(lib, "DMGS1ToHumanReadable", i32, char_p, char_p, i32)
+        # The Digital Link functions, in libraries that have them.
+        self.has_digital_link = hasattr(lib, "DMGS1CheckDigitalLink")
+        if self.has_digital_link:
+            self._kind = _declare(lib, "DMGS1InputKind", i32, char_p)
+            self._check_link = _declare(lib, "DMGS1CheckDigitalLink", i32, char_p, i32, char_p,
+                                        i32)
+            self._link_to_elements = _declare(lib, "DMGS1DigitalLinkToElementStrings", i32,
+                                              char_p, i32, char_p, i32, char_p, i32)
+            self._elements_to_link = _declare(lib, "DMGS1ElementStringsToDigitalLink", i32,
+                                              char_p, char_p, i32, char_p, i32, char_p, i32)
 
-    def to_message(self, text, options=0):
-        """(result, message, error text): DMGS1ToMessage on bytes `text`; result < 0 on
-        refusal."""
+    @staticmethod
+    def _answer(function, *arguments):
+        """Calls a function of the form f(..., out, outSize, error, errorSize) once to measure
+        and once to write: (result, answer bytes, error text)."""
         error = ctypes.create_string_buffer(512)
-        size = self._to_message(text, options, None, 0, error, len(error))
+        size = function(*arguments, None, 0, error, len(error))
         if size < 0:
             return size, b"", _text(error.value)
         out = ctypes.create_string_buffer(size + 1)
-        size = self._to_message(text, options, out, len(out), error, len(error))
+        size = function(*arguments, out, len(out), error, len(error))
         if size < 0:
             return size, b"", _text(error.value)
         return size, out.raw[:size], _text(error.value)
 
+    def to_message(self, text, options=0):
+        """(result, message, error text): DMGS1ToMessage on bytes `text` (element strings or a
+        Digital Link URI); result < 0 on refusal."""
+        return self._answer(self._to_message, text, options)
+
     def human_readable(self, message):
         """The bracket syntax of a converted message (bytes), or None."""
-        out = ctypes.create_string_buffer(4 * len(message) + 64)
+        size = self._to_human(message, None, 0)
+        if size < 0:
+            return None
+        out = ctypes.create_string_buffer(size + 1)
         size = self._to_human(message, out, len(out))
         return None if size < 0 else out.raw[:size]
+
+    def input_kind(self, text):
+        """0 neither, 1 element strings, 2 a Digital Link URI (by the first characters)."""
+        return self._kind(text)
+
+    def check_digital_link(self, uri, options=0):
+        """(result, error text): 0, or < 0 with the reason."""
+        error = ctypes.create_string_buffer(512)
+        return self._check_link(uri, options, error, len(error)), _text(error.value)
+
+    def digital_link_to_element_strings(self, uri, options=0):
+        return self._answer(self._link_to_elements, uri, options)
+
+    def element_strings_to_digital_link(self, text, stem=None, options=0):
+        return self._answer(self._elements_to_link, text, stem, options)

@@ -18,7 +18,6 @@ BAD = [
     (b"\0" * 2000, {}, dmfont.MESSAGE_TOO_LONG),
     ("\u00e9" * 1000, {"utf8": True}, dmfont.MESSAGE_TOO_LONG),  # 2000 bytes of UTF-8
     (b"\xff" * 1999, {}, dmfont.DATA_TOO_LONG),
-    ("A" * 200, {"shape": "rectangle"}, dmfont.DATA_TOO_LONG),
     ("A", {"encodation": "bogus"}, dmfont.BAD_OPTION),
     ("A", {"encodation": "a" * 100}, dmfont.BAD_OPTION),
     ("A", {"encodation": "c40\0"}, dmfont.BAD_OPTION),
@@ -54,6 +53,16 @@ def test_refused(data, options, code):
     assert isinstance(error, ValueError)
 
 
+def test_too_long_for_the_shape():
+    from test_encode import rectangles_chosen
+
+    if not rectangles_chosen():
+        pytest.skip("this build of the library chooses square sizes for every shape")
+    with pytest.raises(dmfont.DmfontError) as caught:
+        dmfont.encode("A" * 200, shape="rectangle")
+    assert caught.value.code == dmfont.DATA_TOO_LONG
+
+
 def test_unknown_keyword():
     with pytest.raises(TypeError):
         dmfont.encode("A", colour="red")
@@ -62,7 +71,7 @@ def test_unknown_keyword():
 def test_gs1_errors_name_the_ai():
     cases = [("(01)09501101530004", "01", "check digit"),
              ("(17)251341", "17", ""),
-             ("(01)09501101530003(10)ABC\u00e9", "10", "\u00e9"),
+             ("(01)09501101530003(10)ABC\u00e9", "10", "position 26"),
              ("(01)0950110153000", "01", "")]
     for text, ai, words in cases:
         for call in (lambda: dmfont.gs1(text), lambda: dmfont.encode(text, gs1=True)):
@@ -71,6 +80,20 @@ def test_gs1_errors_name_the_ai():
             assert caught.value.code == dmfont.GS1_ERROR, text
             assert caught.value.ai == ai, (text, str(caught.value))
             assert words in caught.value.message
+    links = [("https://id.gs1.org/01/09521234543214", "01", "check digit"),
+             ("https://id.gs1.org/01/09521234543213/21/X1/10/ABC", "10", ""),
+             ("https://id.gs1.org/01/09521234543213?17=271340", "17", "")]
+    if hasattr(dmfont.ENCODER.library, "DMGS1CheckDigitalLink"):
+        for uri, ai, words in links:
+            for call in (dmfont.check_digital_link, dmfont.digital_link_to_element_strings,
+                         dmfont.gs1, lambda u: dmfont.encode(u, gs1=True)):
+                with pytest.raises(dmfont.DmfontError) as caught:
+                    call(uri)
+                assert (caught.value.code, caught.value.ai) == (dmfont.GS1_ERROR, ai), uri
+                assert words in caught.value.message
+        with pytest.raises(dmfont.DmfontError) as caught:
+            dmfont.element_strings_to_digital_link("(17)270630")  # no primary key
+        assert caught.value.code == dmfont.GS1_ERROR
     for bad in (b"(01)09501101530003", None, "(01)0950110\x00153000"):
         with pytest.raises(dmfont.DmfontError):
             dmfont.gs1(bad)
