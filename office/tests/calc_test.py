@@ -11,10 +11,14 @@ errors:   bad arguments give the cell error Err:502 (invalid argument), a good c
 """
 
 import collections
-import ctypes
+import os
 import sys
 
 import office_test_support as support
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python",
+                                "dmfont"))
+from ctypes_binding import Classic  # noqa: E402  (the project's one ctypes binding)
 
 GS1_TEXT = "0109501101530003" + "10ABC123\x1d" + "17251231"
 LONG_TEXT = "".join(chr(33 + (i * 7919 + i * i * 31) % 94) for i in range(600)) + "0123456789" * 60
@@ -32,14 +36,8 @@ GS1_ELEMENT_STRING = "(01)09501101530003(10)ABC123(17)251231"
 
 
 def library_grid(path, message, encodation, size, tilde):
-    lib = ctypes.CDLL(str(path))
-    lib.DMEncode.argtypes = [ctypes.c_char_p, ctypes.c_int16, ctypes.c_int16, ctypes.c_int16]
-    lib.DMGetCharAt.argtypes = [ctypes.c_int16, ctypes.c_int16]
-    lib.DMGetCharAt.restype = ctypes.c_int16
-    if not lib.DMEncode(message.encode("latin-1"), encodation, size, tilde):
-        return None
-    return "\n".join("".join(chr(lib.DMGetCharAt(r, c)) for c in range(lib.DMGetCols()))
-                     for r in range(lib.DMGetRows()))
+    lines = Classic(str(path)).grid(message.encode("latin-1"), encodation, size, tilde)
+    return None if lines is None else "\n".join(lines)
 
 
 def symbols(args, checks):
