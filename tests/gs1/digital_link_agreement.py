@@ -45,20 +45,11 @@ EXPLAINED = [
      "the toolkit checks no dates; the library checks every date of the dictionary"),
     ("repeated AI", "L", lambda u, e, t: "appears twice" in e,
      "the toolkit keeps the last of a repeated query parameter; an AI may appear once"),
-    ("qualifier in the query", "L", lambda u, e, t: "is a key qualifier" in e,
-     "the toolkit lets a key qualifier be a query parameter; the dictionary gives key qualifiers "
-     "no '?' flag, so the library wants them in the path"),
     ("trailing slash", "L", lambda u, e, t: "the path ends with '/'" in e,
      "the toolkit ignores a '/' at the end of the path; the URI syntax has no empty segment "
      "there and the library refuses it rather than encode a URI that strict readers refuse"),
-    ("length", "L", lambda u, e, t: "data too long" in e,
-     "the toolkit's grammar lets (10) run past its 20 characters"),
     ("quote mark", "T", lambda u, e, t: "%22" in u and t["checkDigit"],
      "the toolkit's grammar leaves '\"' (CSET 82, percent-encoded %22) out of data"),
-    ("attribute in the path", "L", lambda u, e, t: "is not a key qualifier" in e,
-     "the toolkit takes a path that does not end in a valid key/qualifier sequence for part of "
-     "the stem when an earlier segment pair matches; the library refuses an AI in the path that "
-     "is not a qualifier of the key"),
     ("8006 qualifiers", "L", lambda u, e, t: "/8006/" in u and "needs (01)" in e,
      "the dictionary's (22) needs (01), so (8006) with (22) is refused"),
 ]
@@ -101,6 +92,10 @@ def primary_key(rng, key):
         return gtin, quals
     if key == "00":
         return with_check(rng, 18), []
+    if key == "8006":
+        total = rng.randint(1, 99)
+        quals = [(ai, text(rng, 1, 20)) for ai in ("22", "10", "21") if rng.random() < 0.3]
+        return with_check(rng, 14) + "%02d%02d" % (rng.randint(1, total), total), quals
     if key in ("414", "417"):
         gln = "95" + with_check(rng, 11)
         gln = gln[:12] + check_digit(gln[:12])
@@ -166,8 +161,8 @@ def encode(value):
 STEMS = ["https://id.gs1.org", "https://id.gs1.org", "http://example.com",
          "https://example.com/a/b", "https://example.org:8443/dl", "https://brand.example/12/x",
          "https://Example.com/products/en", "HTTPS://Example.org/dl"]
-KEYS = ["01", "01", "01", "00", "414", "417", "8004", "8003", "8010", "8017", "8018", "253",
-        "255", "401", "402"]
+KEYS = ["01", "01", "01", "00", "414", "417", "8004", "8003", "8006", "8010", "8017", "8018",
+        "253", "255", "401", "402"]
 
 
 def build(stem, key, value, quals, attrs, extra=""):
@@ -201,6 +196,11 @@ def generate(rng, count):
         elif kind == "bad_check":
             digits = value if key != "8003" else value[1:14]
             last = value if key in ("00", "01", "414", "417", "402", "8017", "8018") else None
+            # (8006): the GTIN's check digit, before the piece and total.
+            if key == "8006":
+                bad = value[:13] + str((int(value[13]) + 1) % 10) + value[14:]
+                cases.append((kind, build(stem, key, bad, quals, attrs), None))
+                continue
             if last is None:
                 continue
             bad = value[:-1] + str((int(value[-1]) + 1) % 10)
