@@ -9,6 +9,8 @@
 // rather than 256.
 #include "symbol/reed_solomon.h"
 
+#include <atomic>
+
 #if defined(__SSE2__) && !defined(DMFONT_SCALAR)
 #  define DMFONT_RS_SSE2 1
 #  include <emmintrin.h>
@@ -191,9 +193,12 @@ constexpr ProductLayout kLayout = MakeLayout();
 // Built at first use, generator by generator, into static storage (zero at load):
 // 32 rows of products each, a few hundred to two thousand field products, once.
 // Kept out of the library file, which stays small (also for the WebAssembly build).
+// Encoders on several threads share the table: one builds a generator's rows under the
+// lock, and `built` publishes them (release) to the readers' check (acquire).
 struct ProductTable {
   alignas(16) uint64_t words[kLayout.offset[kGeneratorCount]];
-  uint8_t built[kGeneratorCount];
+  std::atomic<uint8_t> built[kGeneratorCount];
+  std::atomic_flag building = ATOMIC_FLAG_INIT;
 };
 ProductTable products;
 
@@ -203,6 +208,12 @@ ProductTable products;
 __attribute__((noinline))
 #endif
 void BuildSplitRows(int32_t g) {
+  while (products.building.test_and_set(std::memory_order_acquire)) {
+  }
+  if (products.built[g].load(std::memory_order_relaxed)) {  // another thread built them
+    products.building.clear(std::memory_order_release);
+    return;
+  }
   uint64_t* rows = products.words + kLayout.offset[g];
   const int32_t n = kGenerators[g].eccCount;
   const int32_t stride = 2 * VectorsFor(n);
@@ -214,12 +225,13 @@ void BuildSplitRows(int32_t g) {
       rows[row * stride + i / 8] |= product << (8 * (i % 8));
     }
   }
-  products.built[g] = 1;
+  products.built[g].store(1, std::memory_order_release);
+  products.building.clear(std::memory_order_release);
 }
 
 // The build stays out of line, so that the check is all an encode pays.
 inline const uint64_t* SplitRows(int32_t g) {
-  if (!products.built[g]) BuildSplitRows(g);
+  if (!products.built[g].load(std::memory_order_acquire)) BuildSplitRows(g);
   return products.words + kLayout.offset[g];
 }
 
@@ -469,29 +481,23 @@ void RunBlocks(const uint16_t* const (&data)[B], int32_t step, int32_t dataCount
 }
 #endif
 
-// One row per feedback value for one generator, built at first use from its two
-// nibble rows, for the large symbols: there a codeword's products take one load
-// per vector rather than two. Static storage, rebuilt when the generator changes
-// (256 row XORs, a small part of the Reed-Solomon work of such a symbol).
+// One row per feedback value for one generator, built from its two nibble rows for
+// the large symbols: there a codeword's products take one load per vector rather
+// than two. Built into the caller's storage on its stack for each call (256 row XORs,
+// a small part of the Reed-Solomon work of such a symbol): shared storage would be
+// rebuilt under another thread's feet when two threads encode with other generators.
 constexpr int32_t kFullRowWords = 2 * VectorsFor(68);
-struct FullRows {
-  int32_t generatorPlusOne;  // the generator the rows are for, 0 before the first
-  alignas(16) uint64_t words[256 * kFullRowWords];
-};
-FullRows fullRows;
+constexpr int32_t kFullRowStorage = kHasFullRows ? 256 * kFullRowWords : 1;
 
-const uint64_t* FullRowsFor(int32_t generator) {
-  if (fullRows.generatorPlusOne != generator + 1) {
-    const int32_t stride = 2 * VectorsFor(kGenerators[generator].eccCount);
-    const uint64_t* split = SplitRows(generator);
-    for (int32_t f = 0; f < 256; ++f) {
-      const uint64_t* low = split + (f & 15) * stride;
-      const uint64_t* high = split + (16 + (f >> 4)) * stride;
-      for (int32_t w = 0; w < stride; ++w) fullRows.words[f * stride + w] = low[w] ^ high[w];
-    }
-    fullRows.generatorPlusOne = generator + 1;
+const uint64_t* BuildFullRows(int32_t generator, uint64_t* words) {
+  const int32_t stride = 2 * VectorsFor(kGenerators[generator].eccCount);
+  const uint64_t* split = SplitRows(generator);
+  for (int32_t f = 0; f < 256; ++f) {
+    const uint64_t* low = split + (f & 15) * stride;
+    const uint64_t* high = split + (16 + (f >> 4)) * stride;
+    for (int32_t w = 0; w < stride; ++w) words[f * stride + w] = low[w] ^ high[w];
   }
-  return fullRows.words;
+  return words;
 }
 
 // The check codewords of B blocks of dataCount data codewords each, data codeword k
@@ -502,7 +508,8 @@ void BlocksEcc(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCou
                bool full, uint8_t (&cells)[B][8 * kMaxWords]) {
   const int32_t generator = GeneratorIndex(n);
   full = full && kHasFullRows && B == 4 && VectorsFor(n) >= 3;
-  const uint64_t* rows = full ? FullRowsFor(generator) : SplitRows(generator);
+  alignas(16) uint64_t fullRows[kFullRowStorage];
+  const uint64_t* rows = full ? BuildFullRows(generator, fullRows) : SplitRows(generator);
   uint64_t reg[B][kMaxWords] = {};
   uint64_t* out[B];
   for (int32_t b = 0; b < B; ++b) out[b] = reg[b];
