@@ -57,6 +57,7 @@ static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t n
   Py_ssize_t length;
   int32_t code, width, height, cols, rows;
   PyObject *grid, *modules, *result;
+  PyThreadState *saved;
   (void)self;
   if (nargs != 7) {
     PyErr_SetString(PyExc_TypeError, "encode takes 7 arguments");
@@ -76,8 +77,10 @@ static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t n
       read_int32(args[6], &options.gs1Options))
     return NULL;
   /* The bytes object stays alive (the caller holds it) while the GIL is released. */
-  Py_BEGIN_ALLOW_THREADS code = DMEncoderEncode(state, data, (size_t)length, &options);
-  Py_END_ALLOW_THREADS if (code != DM_OK) return PyLong_FromLong(code);
+  saved = PyEval_SaveThread();
+  code = DMEncoderEncode(state, data, (size_t)length, &options);
+  PyEval_RestoreThread(saved);
+  if (code != DM_OK) return PyLong_FromLong(code);
 
   width = DMEncoderWidth(state);
   height = DMEncoderHeight(state);
@@ -115,6 +118,107 @@ static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t n
   PyTuple_SET_ITEM(result, 4, PyLong_FromLong(cols));
   PyTuple_SET_ITEM(result, 5, modules);
   return result;
+}
+
+/* What one encode of a batch leaves: the symbol's facts, or the refusal's code. */
+typedef struct BatchEntry {
+  int32_t code, width, height, number, rows, cols;
+} BatchEntry;
+
+#define BATCH_CHUNK 32
+#define MAX_GRID (MAX_SIDE * ((MAX_SIDE + 3) / 4))
+#define MAX_MODULES (MAX_SIDE * MAX_SIDE)
+
+/*
+ * encode_many(state, tuple of bytes, encodation, size, shape, flags, gs1_options) -> list of
+ * encode()'s tuples; when a message is refused, the list ends with that refusal's code (int).
+ * The GIL is released once for each chunk of messages rather than once for each message.
+ */
+static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
+  DMEncoderState *state;
+  DMEncoderOptions options;
+  PyObject *messages, *results;
+  BatchEntry *entries;
+  unsigned char *arena;
+  Py_ssize_t count, start, i;
+  PyThreadState *saved;
+  int refused = 0;
+  (void)self;
+  if (nargs != 7 || !PyTuple_Check(args[1])) {
+    PyErr_SetString(PyExc_TypeError, "encode_many(state, tuple of bytes, 5 options)");
+    return NULL;
+  }
+  state = (DMEncoderState *)PyCapsule_GetPointer(args[0], STATE_CAPSULE);
+  if (state == NULL) return NULL;
+  messages = args[1];
+  count = PyTuple_GET_SIZE(messages);
+  for (i = 0; i < count; ++i) {
+    if (!PyBytes_Check(PyTuple_GET_ITEM(messages, i))) {
+      PyErr_SetString(PyExc_TypeError, "messages must be bytes");
+      return NULL;
+    }
+  }
+  DMEncoderDefaultOptions(&options);
+  if (read_int32(args[2], &options.encodation) || read_int32(args[3], &options.size) ||
+      read_int32(args[4], &options.shape) || read_int32(args[5], &options.flags) ||
+      read_int32(args[6], &options.gs1Options))
+    return NULL;
+  entries = (BatchEntry *)malloc(sizeof(BatchEntry) * BATCH_CHUNK);
+  arena = (unsigned char *)malloc((size_t)BATCH_CHUNK * (MAX_GRID + MAX_MODULES));
+  results = PyList_New(0);
+  if (entries == NULL || arena == NULL || results == NULL) {
+    free(entries);
+    free(arena);
+    Py_XDECREF(results);
+    return PyErr_NoMemory();
+  }
+  for (start = 0; start < count && !refused; start += BATCH_CHUNK) {
+    Py_ssize_t end = start + BATCH_CHUNK < count ? start + BATCH_CHUNK : count, done = 0;
+    /* The tuple holds its bytes objects while the GIL is released. */
+    saved = PyEval_SaveThread();
+    for (i = start; i < end; ++i) {
+      PyObject *item = PyTuple_GET_ITEM(messages, i);
+      BatchEntry *entry = &entries[i - start];
+      unsigned char *grid = arena + (size_t)(i - start) * (MAX_GRID + MAX_MODULES);
+      entry->code =
+          DMEncoderEncode(state, PyBytes_AS_STRING(item), (size_t)PyBytes_GET_SIZE(item), &options);
+      ++done;
+      if (entry->code != DM_OK) break;
+      entry->width = DMEncoderWidth(state);
+      entry->height = DMEncoderHeight(state);
+      entry->number = DMEncoderSizeNumber(state);
+      entry->rows = DMEncoderFontRows(state);
+      entry->cols = DMEncoderFontCols(state);
+      DMEncoderGetGrid(state, (char *)grid, MAX_GRID);
+      DMEncoderGetModules(state, grid + MAX_GRID, MAX_MODULES);
+    }
+    PyEval_RestoreThread(saved);
+    for (i = 0; i < done; ++i) {
+      const BatchEntry *entry = &entries[i];
+      const unsigned char *grid = arena + (size_t)i * (MAX_GRID + MAX_MODULES);
+      PyObject *item;
+      if (entry->code != DM_OK) {
+        item = PyLong_FromLong(entry->code);
+        refused = 1;
+      } else {
+        item = Py_BuildValue("(iiiy#iy#)", entry->width, entry->height, entry->number,
+                             (const char *)grid, (Py_ssize_t)entry->rows * entry->cols, entry->cols,
+                             (const char *)(grid + MAX_GRID),
+                             (Py_ssize_t)entry->width * entry->height);
+      }
+      if (item == NULL || PyList_Append(results, item) < 0) {
+        Py_XDECREF(item);
+        Py_DECREF(results);
+        free(entries);
+        free(arena);
+        return NULL;
+      }
+      Py_DECREF(item);
+    }
+  }
+  free(entries);
+  free(arena);
+  return results;
 }
 
 /* error_message(state) -> str: the reason of the last refusal on this state */
@@ -193,6 +297,8 @@ static PyMethodDef methods[] = {
     {"new_state", fast_new_state, METH_NOARGS, "A new initialised encoder state."},
     {"encode", (PyCFunction)(void (*)(void))fast_encode, METH_FASTCALL,
      "encode(state, data, encodation, size, shape, flags, gs1_options)"},
+    {"encode_many", (PyCFunction)(void (*)(void))fast_encode_many, METH_FASTCALL,
+     "encode_many(state, messages, encodation, size, shape, flags, gs1_options)"},
     {"error_message", fast_error_message, METH_O, "The last refusal's text on a state."},
     {"scanlines", (PyCFunction)(void (*)(void))fast_scanlines, METH_FASTCALL,
      "scanlines(modules, width, height, scale, quiet): one-bit PNG image data."},
