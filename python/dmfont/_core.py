@@ -224,8 +224,8 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
     if code != _binding.DM_OK:
         raise _error(code, ENCODER.error_message(state))
     grid, _, cols = ENCODER.grid(state)
-    modules, width, height = ENCODER.modules(state)
-    return Symbol(width, height, ENCODER.size_number(state), grid, cols, modules)
+    return Symbol(ENCODER.width(state), ENCODER.height(state), ENCODER.size_number(state), grid,
+                  cols)
 
 
 def _gs1_options(allow_unknown_ai: bool, add_check_digit: bool) -> int:
@@ -279,8 +279,8 @@ def encode_many(messages: Iterable[Data], *, encodation: Union[str, int] = "auto
             error.index = index
             raise error
         grid, _, cols = ENCODER.grid(state)
-        modules, width, height = ENCODER.modules(state)
-        symbols.append(Symbol(width, height, ENCODER.size_number(state), grid, cols, modules))
+        symbols.append(Symbol(ENCODER.width(state), ENCODER.height(state),
+                              ENCODER.size_number(state), grid, cols))
     return symbols
 
 

@@ -13,6 +13,9 @@
 
 #define STATE_CAPSULE "dmfont._fast.state"
 #define MAX_SIDE 144
+/* Messages up to this length encode in about a microsecond, less than handing the GIL to
+ * another thread and back costs: those keep it (encode_many releases it for any length). */
+#define GIL_MIN_LENGTH 128
 
 static void free_state(PyObject *capsule) { free(PyCapsule_GetPointer(capsule, STATE_CAPSULE)); }
 
@@ -47,16 +50,17 @@ static int read_int32(PyObject *object, int32_t *out) {
 
 /*
  * encode(state, data, encodation, size, shape, flags, gs1_options)
- *   -> (width, height, size number, grid bytes, font columns, modules bytes) on success,
- *      or the negative result code (int) when no symbol was built.
+ *   -> (width, height, size number, grid bytes, font columns) on success, or the negative
+ *      result code (int) when no symbol was built. The modules follow from the grid
+ *      (modules() below), when they are asked for.
  */
 static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
   DMEncoderState *state;
   DMEncoderOptions options;
   const char *data;
   Py_ssize_t length;
-  int32_t code, width, height, cols, rows;
-  PyObject *grid, *modules, *result;
+  int32_t code, cols, rows;
+  PyObject *grid;
   PyThreadState *saved;
   (void)self;
   if (nargs != 7) {
@@ -76,14 +80,16 @@ static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t n
       read_int32(args[4], &options.shape) || read_int32(args[5], &options.flags) ||
       read_int32(args[6], &options.gs1Options))
     return NULL;
-  /* The bytes object stays alive (the caller holds it) while the GIL is released. */
-  saved = PyEval_SaveThread();
-  code = DMEncoderEncode(state, data, (size_t)length, &options);
-  PyEval_RestoreThread(saved);
+  if (length > GIL_MIN_LENGTH) {
+    /* The bytes object stays alive (the caller holds it) while the GIL is released. */
+    saved = PyEval_SaveThread();
+    code = DMEncoderEncode(state, data, (size_t)length, &options);
+    PyEval_RestoreThread(saved);
+  } else {
+    code = DMEncoderEncode(state, data, (size_t)length, &options);
+  }
   if (code != DM_OK) return PyLong_FromLong(code);
 
-  width = DMEncoderWidth(state);
-  height = DMEncoderHeight(state);
   cols = DMEncoderFontCols(state);
   rows = DMEncoderFontRows(state);
   grid = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)rows * cols);
@@ -93,30 +99,42 @@ static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t n
     Py_DECREF(grid);
     return PyLong_FromLong(code);
   }
-  modules = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)width * height);
-  if (modules == NULL) {
-    Py_DECREF(grid);
+  return Py_BuildValue("(iiiNi)", DMEncoderWidth(state), DMEncoderHeight(state),
+                       DMEncoderSizeNumber(state), grid, cols);
+}
+
+/*
+ * modules(grid, cols, height) -> bytes: the modules row after row, one byte each (1 dark),
+ * from the font grid by the glyph rule: character 'A' + 8*m0 + 4*m1 + 2*m2 + m3 holds the
+ * four modules of its column from the top.
+ */
+static PyObject *fast_modules(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
+  const unsigned char *grid;
+  long cols, height, y, x;
+  PyObject *result;
+  unsigned char *out;
+  (void)self;
+  if (nargs != 3 || !PyBytes_Check(args[0])) {
+    PyErr_SetString(PyExc_TypeError, "modules(grid, cols, height)");
     return NULL;
   }
-  code = DMEncoderGetModules(state, (unsigned char *)PyBytes_AS_STRING(modules),
-                             (size_t)width * height);
-  if (code < 0) {
-    Py_DECREF(grid);
-    Py_DECREF(modules);
-    return PyLong_FromLong(code);
-  }
-  result = PyTuple_New(6);
-  if (result == NULL) {
-    Py_DECREF(grid);
-    Py_DECREF(modules);
+  cols = PyLong_AsLong(args[1]);
+  height = PyLong_AsLong(args[2]);
+  if (PyErr_Occurred()) return NULL;
+  if (cols < 1 || height < 1 || cols > MAX_SIDE || height > MAX_SIDE ||
+      PyBytes_GET_SIZE(args[0]) != (Py_ssize_t)(cols * ((height + 3) / 4))) {
+    PyErr_SetString(PyExc_ValueError, "modules: bad dimensions");
     return NULL;
   }
-  PyTuple_SET_ITEM(result, 0, PyLong_FromLong(width));
-  PyTuple_SET_ITEM(result, 1, PyLong_FromLong(height));
-  PyTuple_SET_ITEM(result, 2, PyLong_FromLong(DMEncoderSizeNumber(state)));
-  PyTuple_SET_ITEM(result, 3, grid);
-  PyTuple_SET_ITEM(result, 4, PyLong_FromLong(cols));
-  PyTuple_SET_ITEM(result, 5, modules);
+  grid = (const unsigned char *)PyBytes_AS_STRING(args[0]);
+  result = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)(cols * height));
+  if (result == NULL) return NULL;
+  out = (unsigned char *)PyBytes_AS_STRING(result);
+  for (y = 0; y < height; ++y) {
+    const unsigned char *line = grid + (y >> 2) * cols;
+    const int shift = 3 - (int)(y & 3);
+    for (x = 0; x < cols; ++x) out[y * cols + x] = (unsigned char)(((line[x] - 'A') >> shift) & 1);
+  }
   return result;
 }
 
@@ -127,7 +145,6 @@ typedef struct BatchEntry {
 
 #define BATCH_CHUNK 32
 #define MAX_GRID (MAX_SIDE * ((MAX_SIDE + 3) / 4))
-#define MAX_MODULES (MAX_SIDE * MAX_SIDE)
 
 /*
  * encode_many(state, tuple of bytes, encodation, size, shape, flags, gs1_options) -> list of
@@ -164,7 +181,7 @@ static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssiz
       read_int32(args[6], &options.gs1Options))
     return NULL;
   entries = (BatchEntry *)malloc(sizeof(BatchEntry) * BATCH_CHUNK);
-  arena = (unsigned char *)malloc((size_t)BATCH_CHUNK * (MAX_GRID + MAX_MODULES));
+  arena = (unsigned char *)malloc((size_t)BATCH_CHUNK * MAX_GRID);
   results = PyList_New(0);
   if (entries == NULL || arena == NULL || results == NULL) {
     free(entries);
@@ -179,7 +196,7 @@ static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssiz
     for (i = start; i < end; ++i) {
       PyObject *item = PyTuple_GET_ITEM(messages, i);
       BatchEntry *entry = &entries[i - start];
-      unsigned char *grid = arena + (size_t)(i - start) * (MAX_GRID + MAX_MODULES);
+      unsigned char *grid = arena + (size_t)(i - start) * MAX_GRID;
       entry->code =
           DMEncoderEncode(state, PyBytes_AS_STRING(item), (size_t)PyBytes_GET_SIZE(item), &options);
       ++done;
@@ -190,12 +207,11 @@ static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssiz
       entry->rows = DMEncoderFontRows(state);
       entry->cols = DMEncoderFontCols(state);
       DMEncoderGetGrid(state, (char *)grid, MAX_GRID);
-      DMEncoderGetModules(state, grid + MAX_GRID, MAX_MODULES);
     }
     PyEval_RestoreThread(saved);
     for (i = 0; i < done; ++i) {
       const BatchEntry *entry = &entries[i];
-      const unsigned char *grid = arena + (size_t)i * (MAX_GRID + MAX_MODULES);
+      const unsigned char *grid = arena + (size_t)i * MAX_GRID;
       PyObject *item;
       if (entry->code != DM_OK) {
         item = PyLong_FromLong(entry->code);
@@ -299,6 +315,8 @@ static PyMethodDef methods[] = {
      "encode(state, data, encodation, size, shape, flags, gs1_options)"},
     {"encode_many", (PyCFunction)(void (*)(void))fast_encode_many, METH_FASTCALL,
      "encode_many(state, messages, encodation, size, shape, flags, gs1_options)"},
+    {"modules", (PyCFunction)(void (*)(void))fast_modules, METH_FASTCALL,
+     "modules(grid, cols, height): the modules by the glyph rule."},
     {"error_message", fast_error_message, METH_O, "The last refusal's text on a state."},
     {"scanlines", (PyCFunction)(void (*)(void))fast_scanlines, METH_FASTCALL,
      "scanlines(modules, width, height, scale, quiet): one-bit PNG image data."},
