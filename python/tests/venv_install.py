@@ -39,11 +39,13 @@ def main():
     env = dict(os.environ, PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1",
                PYTHONDONTWRITEBYTECODE="1")
     env.pop("PYTHONPATH", None)
-    run(python, "-m", "pip", "install", "--no-build-isolation", SOURCE, env=env)
+    # --isolated: no pip configuration of the machine (find-links and the like) takes part
+    run(python, "-m", "pip", "--isolated", "install", "--no-index", "--no-build-isolation", SOURCE,
+        env=env)
 
     wheels = os.path.join(work, "wheel")
-    run(python, "-m", "pip", "wheel", "--no-build-isolation", "--no-deps", "-w", wheels, SOURCE,
-        env=env)
+    run(python, "-m", "pip", "--isolated", "wheel", "--no-index", "--no-build-isolation",
+        "--no-deps", "-w", wheels, SOURCE, env=env)
     [wheel] = [w for w in os.listdir(wheels) if w.endswith(".whl")]
     names = zipfile.ZipFile(os.path.join(wheels, wheel)).namelist()
     for wanted in ("dmfont/libdmfont-encoder.so", "dmfont/py.typed", "dmfont/dmfont.ttf",
