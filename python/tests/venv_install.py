@@ -5,7 +5,8 @@
 A fresh virtual environment (with the system's site packages: Debian's setuptools, pytest,
 Pillow, ReportLab and zxing-cpp), `pip install --no-build-isolation ./python` with no package
 index, a wheel built the same way (checked for the library, the extension, the font and the
-type information), then pytest on python/tests from outside the source tree.
+type information), then pytest on python/tests from outside the source tree, with the extension and on the
+ctypes path.
 
 usage: venv_install.py --work DIR [--classic LIBDMFONT] [pytest arguments...]
 """
@@ -63,6 +64,9 @@ def main():
         env["DMFONT_CLASSIC_LIBRARY"] = os.path.abspath(args.classic)
     run(python, "-m", "pytest", "-p", "no:cacheprovider", "-q", os.path.join(SOURCE, "tests"),
         *pytest_args, cwd=work, env=env)
+    # The same tests on the package's ctypes path (the binding module on its own library).
+    run(python, "-m", "pytest", "-p", "no:cacheprovider", "-q", os.path.join(SOURCE, "tests"),
+        *pytest_args, cwd=work, env=dict(env, DMFONT_BACKEND="ctypes"))
 
 
 if __name__ == "__main__":
