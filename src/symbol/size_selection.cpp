@@ -6,7 +6,7 @@
 
 namespace dmfont {
 
-int32_t SelectSymbolSize(EncoderState& state) {
+int32_t SelectSymbolSize(SymbolState& state) {
   const int32_t n = state.codewordCount;
   if (state.requestedSize != -1 && n <= SymbolSizeTable[state.requestedSize].dataCodewords) {
     return state.requestedSize;
