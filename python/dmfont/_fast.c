@@ -217,10 +217,9 @@ static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssiz
         item = PyLong_FromLong(entry->code);
         refused = 1;
       } else {
-        item = Py_BuildValue("(iiiy#iy#)", entry->width, entry->height, entry->number,
-                             (const char *)grid, (Py_ssize_t)entry->rows * entry->cols, entry->cols,
-                             (const char *)(grid + MAX_GRID),
-                             (Py_ssize_t)entry->width * entry->height);
+        item =
+            Py_BuildValue("(iiiy#i)", entry->width, entry->height, entry->number,
+                          (const char *)grid, (Py_ssize_t)entry->rows * entry->cols, entry->cols);
       }
       if (item == NULL || PyList_Append(results, item) < 0) {
         Py_XDECREF(item);

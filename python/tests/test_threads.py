@@ -55,7 +55,9 @@ def test_encode_many_in_threads():
     for round_ in range(4):
         for i in range(8):
             assert batches[round_ * 8 + i] == expected[i::8]
-            assert [s.rows for s in batches[round_ * 8 + i]] == [s.rows for s in expected[i::8]]
+            got = batches[round_ * 8 + i]
+            assert [(s.rows, s.module_bytes, s.size) for s in got] == \
+                [(s.rows, s.module_bytes, s.size) for s in expected[i::8]]
     try:
         dmfont.encode_many(work[:40] + [b"\xff" * 1999] + work[:3])
     except dmfont.DmfontError as error:
