@@ -252,7 +252,7 @@ def encode_many(messages: Iterable[Data], *, encodation: Union[str, int] = "auto
                 size: Union[str, int] = "auto", shape: str = "square", tilde: bool = False,
                 utf8: bool = False, gs1: bool = False) -> List[Symbol]:
     """encode() for many messages with the same options, in one call: the library runs on
-    chunks of messages with the GIL released once a chunk, so threads that each encode a
+    chunks of up to 128 messages with the GIL released once a chunk, so threads that each encode a
     batch scale with the cores. Raises DmfontError for the first message refused (its
     position in DmfontError.index)."""
     checked = options(encodation, size, shape, tilde, utf8, gs1)

@@ -143,13 +143,14 @@ typedef struct BatchEntry {
   int32_t code, width, height, number, rows, cols;
 } BatchEntry;
 
-#define BATCH_CHUNK 32
+#define BATCH_CHUNK 128
 #define MAX_GRID (MAX_SIDE * ((MAX_SIDE + 3) / 4))
 
 /*
  * encode_many(state, tuple of bytes, encodation, size, shape, flags, gs1_options) -> list of
  * encode()'s tuples; when a message is refused, the list ends with that refusal's code (int).
- * The GIL is released once for each chunk of messages rather than once for each message.
+ * The GIL is released once for each chunk of up to BATCH_CHUNK messages rather than once for
+ * each message.
  */
 static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
   DMEncoderState *state;
@@ -157,7 +158,7 @@ static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssiz
   PyObject *messages, *results;
   BatchEntry *entries;
   unsigned char *arena;
-  Py_ssize_t count, start, i;
+  Py_ssize_t count, start, i, chunk;
   PyThreadState *saved;
   int refused = 0;
   (void)self;
@@ -180,8 +181,9 @@ static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssiz
       read_int32(args[4], &options.shape) || read_int32(args[5], &options.flags) ||
       read_int32(args[6], &options.gs1Options))
     return NULL;
-  entries = (BatchEntry *)malloc(sizeof(BatchEntry) * BATCH_CHUNK);
-  arena = (unsigned char *)malloc((size_t)BATCH_CHUNK * MAX_GRID);
+  chunk = count < BATCH_CHUNK ? (count > 0 ? count : 1) : BATCH_CHUNK;
+  entries = (BatchEntry *)malloc(sizeof(BatchEntry) * (size_t)chunk);
+  arena = (unsigned char *)malloc((size_t)chunk * MAX_GRID);
   results = PyList_New(0);
   if (entries == NULL || arena == NULL || results == NULL) {
     free(entries);
@@ -189,8 +191,8 @@ static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssiz
     Py_XDECREF(results);
     return PyErr_NoMemory();
   }
-  for (start = 0; start < count && !refused; start += BATCH_CHUNK) {
-    Py_ssize_t end = start + BATCH_CHUNK < count ? start + BATCH_CHUNK : count, done = 0;
+  for (start = 0; start < count && !refused; start += chunk) {
+    Py_ssize_t end = start + chunk < count ? start + chunk : count, done = 0;
     /* The tuple holds its bytes objects while the GIL is released. */
     saved = PyEval_SaveThread();
     for (i = start; i < end; ++i) {

@@ -58,10 +58,14 @@ def test_encode_many_in_threads():
             got = batches[round_ * 8 + i]
             assert [(s.rows, s.module_bytes, s.size) for s in got] == \
                 [(s.rows, s.module_bytes, s.size) for s in expected[i::8]]
-    try:
-        dmfont.encode_many(work[:40] + [b"\xff" * 1999] + work[:3])
-    except dmfont.DmfontError as error:
-        assert (error.code, error.index) == (dmfont.DATA_TOO_LONG, 40)
-    else:
-        raise AssertionError("a message too long for any symbol was encoded")
+    # one batch over several chunks of the library's calls
+    assert [(s.rows, s.size) for s in dmfont.encode_many(work)] == \
+        [(s.rows, s.size) for s in expected]
+    for index in (0, 40, 200, len(work)):
+        try:
+            dmfont.encode_many(work[:index] + [b"\xff" * 1999] + work[:3])
+        except dmfont.DmfontError as error:
+            assert (error.code, error.index) == (dmfont.DATA_TOO_LONG, index)
+        else:
+            raise AssertionError("a message too long for any symbol was encoded")
     assert dmfont.encode_many([]) == []
