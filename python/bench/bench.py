@@ -117,30 +117,28 @@ def main():
     for label, name, size, t, t_png, png in rows:
         print("| %s | %s | %s | %.2f | %.1f | %s |" % (label, name, size, t, t_png, png))
 
-    print("\n| message | 1 thread (symbols/s) | %d threads (symbols/s) | speed-up |" % args.threads)
-    print("|---|---:|---:|---:|")
+    print("\n| message | call | 1 thread (symbols/s) | %d threads (symbols/s) | speed-up |"
+          % args.threads)
+    print("|---|---|---:|---:|---:|")
     for label, data, options in (("short GS1 (33)", SHORT_GS1, {"gs1": True}),
                                  ("1500 bytes", LONG, {})):
-        count = 200 if data is LONG else 5000
-
-        def work(_):
-            for _ in range(count):
-                dmfont.encode(data, **options)
-            return count
-
-        tasks = args.threads * 4
-        with ThreadPoolExecutor(1) as pool:
-            list(pool.map(work, range(1)))
-            start = time.perf_counter()
-            done = sum(pool.map(work, range(tasks // 4)))
-            one = done / (time.perf_counter() - start)
-        with ThreadPoolExecutor(args.threads) as pool:
-            list(pool.map(work, range(args.threads)))
-            start = time.perf_counter()
-            done = sum(pool.map(work, range(tasks)))
-            many = done / (time.perf_counter() - start)
-        print("| %s | %.0f | %.0f | %.1fx |" % (label, one, many, many / one))
-
+        count = 64 if data is LONG else 2048
+        batch = [data] * count
+        calls = {"encode": lambda _: [dmfont.encode(data, **options) for _ in range(count)],
+                 "encode_many": lambda _: dmfont.encode_many(batch, **options)}
+        for call, work in calls.items():
+            rates = []
+            for threads in (1, args.threads):
+                tasks = threads * 8
+                with ThreadPoolExecutor(threads) as pool:
+                    list(pool.map(work, range(threads)))  # each thread's state made
+                    start = time.perf_counter()
+                    done = sum(len(r) for r in pool.map(work, range(tasks)))
+                    rates.append(done / (time.perf_counter() - start))
+            print("| %s | %s | %.0f | %.0f | %.1fx |" % (label, call, rates[0], rates[1],
+                                                       rates[1] / rates[0]))
+    load = os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
+    print("\nload average during the run: %.1f on %d cores" % (load, os.cpu_count()))
 
 if __name__ == "__main__":
     main()

@@ -11,12 +11,12 @@ Every thread encodes on a state of its own, with the GIL released during the enc
 
 from . import ctypes_binding
 from ._core import (BACKEND, ENCODER, check_digital_link, digital_link_to_element_strings,
-                    element_strings_to_digital_link, encode, encodations, gs1,
+                    element_strings_to_digital_link, encode, encode_many, encodations, gs1,
                     gs1_human_readable, options, sizes)
 from ._errors import DmfontError
 from ._symbol import Symbol
 
-__all__ = ["encode", "gs1", "gs1_human_readable", "check_digital_link",
+__all__ = ["encode", "encode_many", "gs1", "gs1_human_readable", "check_digital_link",
            "digital_link_to_element_strings", "element_strings_to_digital_link", "Symbol", "DmfontError", "sizes",
            "encodations", "options", "version", "BACKEND", "DATA_TOO_LONG",
            "MESSAGE_TOO_LONG", "BAD_ARGUMENT", "BAD_OPTION", "BAD_UTF8", "GS1_ERROR"]

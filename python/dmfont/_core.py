@@ -4,7 +4,7 @@ on this thread's own encoder state."""
 
 import os
 import threading
-from typing import Dict, List, Optional, Tuple, Union
+from typing import Dict, Iterable, List, Optional, Tuple, Union
 
 from . import ctypes_binding as _binding
 from ._errors import DmfontError
@@ -224,8 +224,8 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
     if code != _binding.DM_OK:
         raise _error(code, ENCODER.error_message(state))
     grid, _, cols = ENCODER.grid(state)
-    modules, width, height = ENCODER.modules(state)
-    return Symbol(width, height, ENCODER.size_number(state), grid, cols, modules)
+    return Symbol(ENCODER.width(state), ENCODER.height(state), ENCODER.size_number(state), grid,
+                  cols)
 
 
 def _gs1_options(allow_unknown_ai: bool, add_check_digit: bool) -> int:
@@ -246,6 +246,42 @@ def _digital_link_lib() -> _binding.GS1:
     if _gs1_lib is None or not _gs1_lib.has_digital_link:
         raise _bad_argument("the loaded GS1 converter has no Digital Link functions")
     return _gs1_lib
+
+
+def encode_many(messages: Iterable[Data], *, encodation: Union[str, int] = "auto",
+                size: Union[str, int] = "auto", shape: str = "square", tilde: bool = False,
+                utf8: bool = False, gs1: bool = False) -> List[Symbol]:
+    """encode() for many messages with the same options, in one call: the library runs on
+    chunks of up to 128 messages with the GIL released once a chunk, so threads that each encode a
+    batch scale with the cores. Raises DmfontError for the first message refused (its
+    position in DmfontError.index)."""
+    checked = options(encodation, size, shape, tilde, utf8, gs1)
+    payloads = []
+    for index, data in enumerate(messages):
+        try:
+            payloads.append(_message(data, utf8))
+        except DmfontError as error:
+            error.index = index
+            raise
+    state = _state()
+    if _fast is not None:
+        results = _fast.encode_many(state, tuple(payloads), *checked, 0)
+        if results and results[-1].__class__ is int:
+            error = _error(results[-1], _fast.error_message(state))
+            error.index = len(results) - 1
+            raise error
+        return [Symbol(*result) for result in results]
+    symbols = []
+    for index, payload in enumerate(payloads):
+        code = ENCODER.encode(state, payload, *checked)
+        if code != _binding.DM_OK:
+            error = _error(code, ENCODER.error_message(state))
+            error.index = index
+            raise error
+        grid, _, cols = ENCODER.grid(state)
+        symbols.append(Symbol(ENCODER.width(state), ENCODER.height(state),
+                              ENCODER.size_number(state), grid, cols))
+    return symbols
 
 
 def gs1(text: str, *, allow_unknown_ai: bool = False, add_check_digit: bool = False) -> str:

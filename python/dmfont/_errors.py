@@ -14,6 +14,7 @@ class DmfontError(ValueError):
     name:    the library's short name for the code ("data too long", ...)
     message: what is wrong, in words (for GS1 input it names the AI and the position)
     ai:      the GS1 Application Identifier the message names, or None
+    index:   for encode_many, the position of the message refused, else None
     """
 
     def __init__(self, code: int, name: str, message: str = "") -> None:
@@ -22,5 +23,6 @@ class DmfontError(ValueError):
         self.message = message or name
         match = _AI.search(self.message)
         self.ai: Optional[str] = match.group(1) if match else None
+        self.index: Optional[int] = None
         super().__init__(self.message if self.message.startswith(name) else
                          "%s: %s" % (name, self.message) if message else name)

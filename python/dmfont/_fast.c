@@ -13,6 +13,9 @@
 
 #define STATE_CAPSULE "dmfont._fast.state"
 #define MAX_SIDE 144
+/* Messages up to this length encode in about a microsecond, less than handing the GIL to
+ * another thread and back costs: those keep it (encode_many releases it for any length). */
+#define GIL_MIN_LENGTH 128
 
 static void free_state(PyObject *capsule) { free(PyCapsule_GetPointer(capsule, STATE_CAPSULE)); }
 
@@ -47,16 +50,18 @@ static int read_int32(PyObject *object, int32_t *out) {
 
 /*
  * encode(state, data, encodation, size, shape, flags, gs1_options)
- *   -> (width, height, size number, grid bytes, font columns, modules bytes) on success,
- *      or the negative result code (int) when no symbol was built.
+ *   -> (width, height, size number, grid bytes, font columns) on success, or the negative
+ *      result code (int) when no symbol was built. The modules follow from the grid
+ *      (modules() below), when they are asked for.
  */
 static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
   DMEncoderState *state;
   DMEncoderOptions options;
   const char *data;
   Py_ssize_t length;
-  int32_t code, width, height, cols, rows;
-  PyObject *grid, *modules, *result;
+  int32_t code, cols, rows;
+  PyObject *grid;
+  PyThreadState *saved;
   (void)self;
   if (nargs != 7) {
     PyErr_SetString(PyExc_TypeError, "encode takes 7 arguments");
@@ -75,12 +80,16 @@ static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t n
       read_int32(args[4], &options.shape) || read_int32(args[5], &options.flags) ||
       read_int32(args[6], &options.gs1Options))
     return NULL;
-  /* The bytes object stays alive (the caller holds it) while the GIL is released. */
-  Py_BEGIN_ALLOW_THREADS code = DMEncoderEncode(state, data, (size_t)length, &options);
-  Py_END_ALLOW_THREADS if (code != DM_OK) return PyLong_FromLong(code);
+  if (length > GIL_MIN_LENGTH) {
+    /* The bytes object stays alive (the caller holds it) while the GIL is released. */
+    saved = PyEval_SaveThread();
+    code = DMEncoderEncode(state, data, (size_t)length, &options);
+    PyEval_RestoreThread(saved);
+  } else {
+    code = DMEncoderEncode(state, data, (size_t)length, &options);
+  }
+  if (code != DM_OK) return PyLong_FromLong(code);
 
-  width = DMEncoderWidth(state);
-  height = DMEncoderHeight(state);
   cols = DMEncoderFontCols(state);
   rows = DMEncoderFontRows(state);
   grid = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)rows * cols);
@@ -90,31 +99,143 @@ static PyObject *fast_encode(PyObject *self, PyObject *const *args, Py_ssize_t n
     Py_DECREF(grid);
     return PyLong_FromLong(code);
   }
-  modules = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)width * height);
-  if (modules == NULL) {
-    Py_DECREF(grid);
+  return Py_BuildValue("(iiiNi)", DMEncoderWidth(state), DMEncoderHeight(state),
+                       DMEncoderSizeNumber(state), grid, cols);
+}
+
+/*
+ * modules(grid, cols, height) -> bytes: the modules row after row, one byte each (1 dark),
+ * from the font grid by the glyph rule: character 'A' + 8*m0 + 4*m1 + 2*m2 + m3 holds the
+ * four modules of its column from the top.
+ */
+static PyObject *fast_modules(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
+  const unsigned char *grid;
+  long cols, height, y, x;
+  PyObject *result;
+  unsigned char *out;
+  (void)self;
+  if (nargs != 3 || !PyBytes_Check(args[0])) {
+    PyErr_SetString(PyExc_TypeError, "modules(grid, cols, height)");
     return NULL;
   }
-  code = DMEncoderGetModules(state, (unsigned char *)PyBytes_AS_STRING(modules),
-                             (size_t)width * height);
-  if (code < 0) {
-    Py_DECREF(grid);
-    Py_DECREF(modules);
-    return PyLong_FromLong(code);
-  }
-  result = PyTuple_New(6);
-  if (result == NULL) {
-    Py_DECREF(grid);
-    Py_DECREF(modules);
+  cols = PyLong_AsLong(args[1]);
+  height = PyLong_AsLong(args[2]);
+  if (PyErr_Occurred()) return NULL;
+  if (cols < 1 || height < 1 || cols > MAX_SIDE || height > MAX_SIDE ||
+      PyBytes_GET_SIZE(args[0]) != (Py_ssize_t)(cols * ((height + 3) / 4))) {
+    PyErr_SetString(PyExc_ValueError, "modules: bad dimensions");
     return NULL;
   }
-  PyTuple_SET_ITEM(result, 0, PyLong_FromLong(width));
-  PyTuple_SET_ITEM(result, 1, PyLong_FromLong(height));
-  PyTuple_SET_ITEM(result, 2, PyLong_FromLong(DMEncoderSizeNumber(state)));
-  PyTuple_SET_ITEM(result, 3, grid);
-  PyTuple_SET_ITEM(result, 4, PyLong_FromLong(cols));
-  PyTuple_SET_ITEM(result, 5, modules);
+  grid = (const unsigned char *)PyBytes_AS_STRING(args[0]);
+  result = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)(cols * height));
+  if (result == NULL) return NULL;
+  out = (unsigned char *)PyBytes_AS_STRING(result);
+  for (y = 0; y < height; ++y) {
+    const unsigned char *line = grid + (y >> 2) * cols;
+    const int shift = 3 - (int)(y & 3);
+    for (x = 0; x < cols; ++x) out[y * cols + x] = (unsigned char)(((line[x] - 'A') >> shift) & 1);
+  }
   return result;
+}
+
+/* What one encode of a batch leaves: the symbol's facts, or the refusal's code. */
+typedef struct BatchEntry {
+  int32_t code, width, height, number, rows, cols;
+} BatchEntry;
+
+#define BATCH_CHUNK 128
+#define MAX_GRID (MAX_SIDE * ((MAX_SIDE + 3) / 4))
+
+/*
+ * encode_many(state, tuple of bytes, encodation, size, shape, flags, gs1_options) -> list of
+ * encode()'s tuples; when a message is refused, the list ends with that refusal's code (int).
+ * The GIL is released once for each chunk of up to BATCH_CHUNK messages rather than once for
+ * each message.
+ */
+static PyObject *fast_encode_many(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
+  DMEncoderState *state;
+  DMEncoderOptions options;
+  PyObject *messages, *results;
+  BatchEntry *entries;
+  unsigned char *arena;
+  Py_ssize_t count, start, i, chunk;
+  PyThreadState *saved;
+  int refused = 0;
+  (void)self;
+  if (nargs != 7 || !PyTuple_Check(args[1])) {
+    PyErr_SetString(PyExc_TypeError, "encode_many(state, tuple of bytes, 5 options)");
+    return NULL;
+  }
+  state = (DMEncoderState *)PyCapsule_GetPointer(args[0], STATE_CAPSULE);
+  if (state == NULL) return NULL;
+  messages = args[1];
+  count = PyTuple_GET_SIZE(messages);
+  for (i = 0; i < count; ++i) {
+    if (!PyBytes_Check(PyTuple_GET_ITEM(messages, i))) {
+      PyErr_SetString(PyExc_TypeError, "messages must be bytes");
+      return NULL;
+    }
+  }
+  DMEncoderDefaultOptions(&options);
+  if (read_int32(args[2], &options.encodation) || read_int32(args[3], &options.size) ||
+      read_int32(args[4], &options.shape) || read_int32(args[5], &options.flags) ||
+      read_int32(args[6], &options.gs1Options))
+    return NULL;
+  chunk = count < BATCH_CHUNK ? (count > 0 ? count : 1) : BATCH_CHUNK;
+  entries = (BatchEntry *)malloc(sizeof(BatchEntry) * (size_t)chunk);
+  arena = (unsigned char *)malloc((size_t)chunk * MAX_GRID);
+  results = PyList_New(0);
+  if (entries == NULL || arena == NULL || results == NULL) {
+    free(entries);
+    free(arena);
+    Py_XDECREF(results);
+    return PyErr_NoMemory();
+  }
+  for (start = 0; start < count && !refused; start += chunk) {
+    Py_ssize_t end = start + chunk < count ? start + chunk : count, done = 0;
+    /* The tuple holds its bytes objects while the GIL is released. */
+    saved = PyEval_SaveThread();
+    for (i = start; i < end; ++i) {
+      PyObject *item = PyTuple_GET_ITEM(messages, i);
+      BatchEntry *entry = &entries[i - start];
+      unsigned char *grid = arena + (size_t)(i - start) * MAX_GRID;
+      entry->code =
+          DMEncoderEncode(state, PyBytes_AS_STRING(item), (size_t)PyBytes_GET_SIZE(item), &options);
+      ++done;
+      if (entry->code != DM_OK) break;
+      entry->width = DMEncoderWidth(state);
+      entry->height = DMEncoderHeight(state);
+      entry->number = DMEncoderSizeNumber(state);
+      entry->rows = DMEncoderFontRows(state);
+      entry->cols = DMEncoderFontCols(state);
+      DMEncoderGetGrid(state, (char *)grid, MAX_GRID);
+    }
+    PyEval_RestoreThread(saved);
+    for (i = 0; i < done; ++i) {
+      const BatchEntry *entry = &entries[i];
+      const unsigned char *grid = arena + (size_t)i * MAX_GRID;
+      PyObject *item;
+      if (entry->code != DM_OK) {
+        item = PyLong_FromLong(entry->code);
+        refused = 1;
+      } else {
+        item =
+            Py_BuildValue("(iiiy#i)", entry->width, entry->height, entry->number,
+                          (const char *)grid, (Py_ssize_t)entry->rows * entry->cols, entry->cols);
+      }
+      if (item == NULL || PyList_Append(results, item) < 0) {
+        Py_XDECREF(item);
+        Py_DECREF(results);
+        free(entries);
+        free(arena);
+        return NULL;
+      }
+      Py_DECREF(item);
+    }
+  }
+  free(entries);
+  free(arena);
+  return results;
 }
 
 /* error_message(state) -> str: the reason of the last refusal on this state */
@@ -193,6 +314,10 @@ static PyMethodDef methods[] = {
     {"new_state", fast_new_state, METH_NOARGS, "A new initialised encoder state."},
     {"encode", (PyCFunction)(void (*)(void))fast_encode, METH_FASTCALL,
      "encode(state, data, encodation, size, shape, flags, gs1_options)"},
+    {"encode_many", (PyCFunction)(void (*)(void))fast_encode_many, METH_FASTCALL,
+     "encode_many(state, messages, encodation, size, shape, flags, gs1_options)"},
+    {"modules", (PyCFunction)(void (*)(void))fast_modules, METH_FASTCALL,
+     "modules(grid, cols, height): the modules by the glyph rule."},
     {"error_message", fast_error_message, METH_O, "The last refusal's text on a state."},
     {"scanlines", (PyCFunction)(void (*)(void))fast_scanlines, METH_FASTCALL,
      "scanlines(modules, width, height, scale, quiet): one-bit PNG image data."},

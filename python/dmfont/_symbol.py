@@ -68,6 +68,17 @@ def _scanlines(modules: bytes, width: int, height: int, scale: int, quiet: int) 
     return b"".join(out)
 
 
+def _modules_of(grid: bytes, cols: int, height: int) -> bytes:
+    """The modules by the glyph rule: 'A' + 8*m0 + 4*m1 + 2*m2 + m3, top module first."""
+    if _fast is not None:
+        return _fast.modules(grid, cols, height)
+    out = bytearray(cols * height)
+    for y in range(height):
+        line, shift = grid[(y >> 2) * cols:((y >> 2) + 1) * cols], 3 - (y & 3)
+        out[y * cols:(y + 1) * cols] = bytes(((c - 65) >> shift) & 1 for c in line)
+    return bytes(out)
+
+
 def _chunk(kind: bytes, data: bytes) -> bytes:
     return struct.pack(">I", len(data)) + kind + data + \
         struct.pack(">I", zlib.crc32(data, zlib.crc32(kind)) & 0xFFFFFFFF)
@@ -86,7 +97,7 @@ class Symbol:
     __slots__ = ("width", "height", "size_number", "_grid", "_cols", "_modules")
 
     def __init__(self, width: int, height: int, size_number: int, grid: bytes, cols: int,
-                 modules: bytes) -> None:
+                 modules: Optional[bytes] = None) -> None:
         self.width = width
         self.height = height
         self.size_number = size_number
@@ -116,11 +127,13 @@ class Symbol:
     @property
     def module_bytes(self) -> bytes:
         """The modules row after row, one byte each (1 dark)."""
+        if self._modules is None:
+            self._modules = _modules_of(self._grid, self._cols, self.height)
         return self._modules
 
     @property
     def modules(self) -> List[List[bool]]:
-        w, m = self.width, self._modules
+        w, m = self.width, self.module_bytes
         return [[b == 1 for b in m[y * w:(y + 1) * w]] for y in range(self.height)]
 
     def __getitem__(self, index: Tuple[int, int]) -> bool:
@@ -133,16 +146,15 @@ class Symbol:
         if not (0 <= row < self.height and 0 <= col < self.width):
             raise IndexError("module (%d, %d) outside the %dx%d symbol"
                              % (row, col, self.height, self.width))
-        return self._modules[row * self.width + col] == 1
+        return self.module_bytes[row * self.width + col] == 1
 
     def __eq__(self, other: object) -> bool:
         if not isinstance(other, Symbol):
             return NotImplemented
-        return (self.width, self.height, self._modules) == (other.width, other.height,
-                                                              other._modules)
+        return (self.width, self.height, self._grid) == (other.width, other.height, other._grid)
 
     def __hash__(self) -> int:
-        return hash((self.width, self.height, self._modules))
+        return hash((self.width, self.height, self._grid))
 
     def __repr__(self) -> str:
         return "<dmfont.Symbol %s>" % self.size
@@ -164,7 +176,7 @@ class Symbol:
                 raise _argument_error("colour %r cannot go into an SVG attribute" % (colour,))
         w, h = self.width + 2 * quiet, self.height + 2 * quiet
         path = []
-        m, width = self._modules, self.width
+        m, width = self.module_bytes, self.width
         for y in range(self.height):
             row = m[y * width:(y + 1) * width]
             x = row.find(1)
@@ -202,7 +214,7 @@ class Symbol:
                 raise _argument_error("dpi must be a positive number, not %r" % (dpi,))
             per_metre = round(dpi / 0.0254)
             chunks.append(_chunk(b"pHYs", struct.pack(">IIB", per_metre, per_metre, 1)))
-        raw = _scanlines(self._modules, self.width, self.height, scale, quiet)
+        raw = _scanlines(self.module_bytes, self.width, self.height, scale, quiet)
         chunks.append(_chunk(b"IDAT", zlib.compress(raw, 6)))
         chunks.append(_chunk(b"IEND", b""))
         png = b"".join(chunks)

@@ -36,4 +36,5 @@ def pytest_sessionstart(session):
         here = os.path.realpath(dmfont.__file__)
         assert here.startswith(os.path.realpath(expected)), \
             "testing %s instead of the installed package" % here
-        assert dmfont.BACKEND == "extension", "the installed package has no extension"
+        wanted = "ctypes" if os.environ.get("DMFONT_BACKEND") == "ctypes" else "extension"
+        assert dmfont.BACKEND == wanted, "the package runs on %s" % dmfont.BACKEND

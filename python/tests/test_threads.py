@@ -44,3 +44,28 @@ def test_eight_threads_give_the_results_of_one():
     assert all(result == expected for result in results)
     with ThreadPoolExecutor(8) as pool:
         assert list(pool.map(encode, work * 3)) == expected * 3
+
+
+def test_encode_many_in_threads():
+    """Batches on eight threads at once give encode()'s symbols; a refusal names its message."""
+    work = [m for m in messages() if isinstance(m, bytes)]
+    expected = [dmfont.encode(m) for m in work]
+    with ThreadPoolExecutor(8) as pool:
+        batches = list(pool.map(dmfont.encode_many, [work[i::8] for i in range(8)] * 4))
+    for round_ in range(4):
+        for i in range(8):
+            assert batches[round_ * 8 + i] == expected[i::8]
+            got = batches[round_ * 8 + i]
+            assert [(s.rows, s.module_bytes, s.size) for s in got] == \
+                [(s.rows, s.module_bytes, s.size) for s in expected[i::8]]
+    # one batch over several chunks of the library's calls
+    assert [(s.rows, s.size) for s in dmfont.encode_many(work)] == \
+        [(s.rows, s.size) for s in expected]
+    for index in (0, 40, 200, len(work)):
+        try:
+            dmfont.encode_many(work[:index] + [b"\xff" * 1999] + work[:3])
+        except dmfont.DmfontError as error:
+            assert (error.code, error.index) == (dmfont.DATA_TOO_LONG, index)
+        else:
+            raise AssertionError("a message too long for any symbol was encoded")
+    assert dmfont.encode_many([]) == []

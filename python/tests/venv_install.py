@@ -5,7 +5,8 @@
 A fresh virtual environment (with the system's site packages: Debian's setuptools, pytest,
 Pillow, ReportLab and zxing-cpp), `pip install --no-build-isolation ./python` with no package
 index, a wheel built the same way (checked for the library, the extension, the font and the
-type information), then pytest on python/tests from outside the source tree.
+type information), then pytest on python/tests from outside the source tree, with the extension and on the
+ctypes path.
 
 usage: venv_install.py --work DIR [--classic LIBDMFONT] [pytest arguments...]
 """
@@ -39,11 +40,13 @@ def main():
     env = dict(os.environ, PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1",
                PYTHONDONTWRITEBYTECODE="1")
     env.pop("PYTHONPATH", None)
-    run(python, "-m", "pip", "install", "--no-build-isolation", SOURCE, env=env)
+    # --isolated: no pip configuration of the machine (find-links and the like) takes part
+    run(python, "-m", "pip", "--isolated", "install", "--no-index", "--no-build-isolation", SOURCE,
+        env=env)
 
     wheels = os.path.join(work, "wheel")
-    run(python, "-m", "pip", "wheel", "--no-build-isolation", "--no-deps", "-w", wheels, SOURCE,
-        env=env)
+    run(python, "-m", "pip", "--isolated", "wheel", "--no-index", "--no-build-isolation",
+        "--no-deps", "-w", wheels, SOURCE, env=env)
     [wheel] = [w for w in os.listdir(wheels) if w.endswith(".whl")]
     names = zipfile.ZipFile(os.path.join(wheels, wheel)).namelist()
     for wanted in ("dmfont/libdmfont-encoder.so", "dmfont/py.typed", "dmfont/dmfont.ttf",
@@ -61,6 +64,9 @@ def main():
         env["DMFONT_CLASSIC_LIBRARY"] = os.path.abspath(args.classic)
     run(python, "-m", "pytest", "-p", "no:cacheprovider", "-q", os.path.join(SOURCE, "tests"),
         *pytest_args, cwd=work, env=env)
+    # The same tests on the package's ctypes path (the binding module on its own library).
+    run(python, "-m", "pytest", "-p", "no:cacheprovider", "-q", os.path.join(SOURCE, "tests"),
+        *pytest_args, cwd=work, env=dict(env, DMFONT_BACKEND="ctypes"))
 
 
 if __name__ == "__main__":
