@@ -512,6 +512,10 @@ int32_t EncodeMinimal(EncoderState& state, MinimalWork& work, const int32_t* cap
     bool plain = true;
     for (int32_t k = header; k < count && plain; ++k) {
       const uint16_t v = cw[k];
+      if (itemCount + 2 > kMessageCapacity) {
+        plain = false;  // more items than the search holds: keep the ASCII stream
+        break;
+      }
       if (v >= 1 && v <= 128) {
         work.items[itemCount++] = static_cast<uint16_t>(v - 1);
       } else if (v >= 130 && v <= 229) {
