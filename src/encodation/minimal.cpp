@@ -407,6 +407,15 @@ int32_t CollectEndings(const MinimalWork& work, int32_t n, EndOption* options) {
   return count;
 }
 
+// The codewords that the ending `option` writes in a body of `body` codewords (it fits).
+int32_t WrittenLength(const EndOption& option, int32_t body) {
+  const int32_t s = option.state;
+  if (option.exact || s == kMinAscii || s >= kMinBase256) return option.need;
+  if (IsC40Family(s)) return option.need + (body - option.need >= 2 ? 1 : 0);  // the unlatch
+  if (s == kMinEdifact) return option.need + (body - option.need >= 3 ? 1 : 0);
+  return s == kMinEdifact + 1 ? option.need - 1 : option.need;  // values and unlatch
+}
+
 // Writes the path to (position, state) and the ending behind it.
 int32_t Emit(MinimalWork& work, int32_t n, const EndOption& end, int32_t headerLength,
              uint16_t* codewords, int32_t capacity) {
@@ -447,16 +456,36 @@ int32_t Emit(MinimalWork& work, int32_t n, const EndOption& end, int32_t headerL
 int32_t EncodeMinimalItems(MinimalWork& work, int32_t itemCount, int32_t headerLength,
                            uint16_t* codewords, const int32_t* capacities, int32_t capacityCount,
                            int32_t* codewordCount) {
+  // ASCII is the shortest stream where every item is a digit (half a codeword each) or where
+  // it takes at most two codewords (any other scheme needs its latch and one more): when it
+  // fits the first capacity, no search can do better.
+  bool digits = true;
+  for (int32_t i = 0; i < itemCount && digits; ++i) digits = kItemClasses.of[work.items[i]].digit;
+  if (capacityCount > 0) {
+    const int32_t ascii = AsciiItemsCost(work.items, 0, itemCount);
+    if ((digits || ascii <= 2) && ascii <= capacities[0] - headerLength) {
+      Emitter emitter(work.items, codewords, headerLength, capacities[0]);
+      emitter.AsciiTail(0, itemCount);
+      *codewordCount = emitter.at();
+      return 0;
+    }
+  }
   Search(work, itemCount);
   EndOption options[kMinStateCount + 4 * 4 + 4];
   const int32_t optionCount = CollectEndings(work, itemCount, options);
   for (int32_t k = 0; k < capacityCount; ++k) {
     const int32_t body = capacities[k] - headerLength;
     int32_t best = -1;
+    int32_t bestLength = 0;
     for (int32_t o = 0; o < optionCount; ++o) {
       const EndOption& option = options[o];
       const bool fits = option.exact ? option.need == body : option.need <= body;
-      if (fits && (best < 0 || option.need < options[best].need)) best = o;
+      if (!fits) continue;
+      const int32_t length = WrittenLength(option, body);
+      if (best < 0 || length < bestLength) {
+        best = o;
+        bestLength = length;
+      }
     }
     if (best < 0) continue;
     *codewordCount = Emit(work, itemCount, options[best], headerLength, codewords, capacities[k]);

@@ -37,39 +37,55 @@ int32_t SelectSymbolSize(EncoderState& state) {
 namespace dmfont {
 namespace {
 
-// The rows of the table by area (height x width), a tie by table order.
-struct AreaOrder {
-  int32_t rows[kSymbolSizeCount];
+// The rows of each shape (0 square, 1 rectangle, 2 any) by area (height x width), a tie by
+// table order, with their capacities.
+struct ShapeOrders {
+  CandidateList of[3];
 };
 
-constexpr AreaOrder MakeAreaOrder() {
-  AreaOrder order{};
-  for (int32_t j = 0; j < kSymbolSizeCount; ++j) order.rows[j] = j;
+constexpr ShapeOrders MakeShapeOrders() {
+  ShapeOrders orders{};
+  int32_t byArea[kSymbolSizeCount] = {};
+  for (int32_t j = 0; j < kSymbolSizeCount; ++j) byArea[j] = j;
   for (int32_t j = 1; j < kSymbolSizeCount; ++j) {
     for (int32_t k = j; k > 0; --k) {
-      const SymbolSpec& a = SymbolSizeTable[order.rows[k - 1]];
-      const SymbolSpec& b = SymbolSizeTable[order.rows[k]];
+      const SymbolSpec& a = SymbolSizeTable[byArea[k - 1]];
+      const SymbolSpec& b = SymbolSizeTable[byArea[k]];
       if (a.rows * a.cols <= b.rows * b.cols) break;
-      const int32_t t = order.rows[k - 1];
-      order.rows[k - 1] = order.rows[k];
-      order.rows[k] = t;
+      const int32_t t = byArea[k - 1];
+      byArea[k - 1] = byArea[k];
+      byArea[k] = t;
     }
   }
-  return order;
+  for (int32_t shape = 0; shape < 3; ++shape) {
+    CandidateList& list = orders.of[shape];
+    for (const int32_t row : byArea) {
+      const bool square = SymbolSizeTable[row].rows == SymbolSizeTable[row].cols;
+      if (shape == 2 || (shape == 1) != square) {
+        list.rows[list.count] = row;
+        list.capacities[list.count] = SymbolSizeTable[row].dataCodewords;
+        ++list.count;
+      }
+    }
+  }
+  return orders;
 }
 
-constexpr AreaOrder kAreaOrder = MakeAreaOrder();
+constexpr ShapeOrders kShapeOrders = MakeShapeOrders();
 
 }  // namespace
 
-int32_t CandidateSizes(int32_t requestedSize, int32_t shape, int32_t* rows) {
-  int32_t count = 0;
-  if (requestedSize >= 0 && requestedSize < kSymbolSizeCount) rows[count++] = requestedSize;
-  for (const int32_t row : kAreaOrder.rows) {
-    const bool square = SymbolSizeTable[row].rows == SymbolSizeTable[row].cols;
-    if (shape == 2 || (shape == 1) != square) rows[count++] = row;
+const CandidateList& CandidateSizes(int32_t requestedSize, int32_t shape, CandidateList& scratch) {
+  const CandidateList& order = kShapeOrders.of[(shape == 1 || shape == 2) ? shape : 0];
+  if (requestedSize < 0 || requestedSize >= kSymbolSizeCount) return order;
+  scratch.rows[0] = requestedSize;
+  scratch.capacities[0] = SymbolSizeTable[requestedSize].dataCodewords;
+  for (int32_t k = 0; k < order.count; ++k) {
+    scratch.rows[k + 1] = order.rows[k];
+    scratch.capacities[k + 1] = order.capacities[k];
   }
-  return count;
+  scratch.count = order.count + 1;
+  return scratch;
 }
 
 }  // namespace dmfont

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/encoder_state.h"
+#include "symbol/size_table.h"
 
 namespace dmfont {
 
@@ -9,10 +10,17 @@ namespace dmfont {
 // unlatch omission); returns the row index or -1 when no size holds them.
 int32_t SelectSymbolSize(EncoderState& state);
 
+// Sizes in order of preference, with their data capacities.
+struct CandidateList {
+  int32_t rows[kSymbolSizeCount + 1];
+  int32_t capacities[kSymbolSizeCount + 1];
+  int32_t count;
+};
+
 // The rows that an encodation choosing its own ending may take, in order of preference: the
 // requested row (-1: none), then every row of `shape` (0 square, 1 rectangle, 2 any),
-// smallest area first. Writes them to `rows` (room for kSymbolSizeCount + 1) and returns how
-// many.
-int32_t CandidateSizes(int32_t requestedSize, int32_t shape, int32_t* rows);
+// smallest area first. Without a requested row the list is a constant one; with it,
+// `scratch` is filled and returned.
+const CandidateList& CandidateSizes(int32_t requestedSize, int32_t shape, CandidateList& scratch);
 
 }  // namespace dmfont
