@@ -65,10 +65,10 @@ bool ChoosesOwnSize(const EncoderState& state) {
 
 // Encodes the data for the first candidate size that holds them; returns its row or -1.
 int32_t EncodeForCandidateSizes(EncoderState& state) {
-  CandidateList scratch;
-  const CandidateList& list = CandidateSizes(state.requestedSize, state.requestedShape, scratch);
-  const int32_t* capacities = list.capacities;
-  const int32_t count = list.count;
+  int32_t rows[kMaxSizeCandidates];
+  int32_t capacities[kMaxSizeCandidates];
+  const int32_t count = SizeCandidates(state.requestedShape, state.requestedSize, rows);
+  for (int32_t k = 0; k < count; ++k) capacities[k] = SymbolSizeTable[rows[k]].dataCodewords;
   state.currentEncodation = state.requestedEncodation;
   int32_t chosen = -1;
   switch (state.requestedEncodation) {
@@ -84,7 +84,7 @@ int32_t EncodeForCandidateSizes(EncoderState& state) {
       chosen = EncodeMinimal(state, state.minimal, capacities, count);
       break;
   }
-  return chosen < 0 ? -1 : list.rows[chosen];
+  return chosen < 0 ? -1 : rows[chosen];
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST_F(MinimalRoundTrip, RandomMessagesNeverLargerThanAnyEncodation) {
         functionBytes |= b == 232 || b == 234 || b == 236 || b == 237;
       }
       const int32_t shape = i % 3;
-      // The rectangles hold at most 49 codewords.
+      // No rectangle holds as much as the larger squares.
       if (shape != kShapeSquare &&
           EncodeWith(*state_, message, Encodation::Minimal, -1, shape) == 0)
         continue;
