@@ -193,10 +193,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     // Escapes can make what no reader takes (a structured append inside the data); judge
     // the symbol where the ASCII one reads.
-    if (Encode(message, dmfont::Encodation::Ascii, -1, 0, true) == 0) return 0;
+    // zxing-cpp's symbology identifier tells DMRE sizes apart: compare it in one size.
+    const int32_t rows = state.symbol.rows, cols = state.symbol.cols;
+    if (Encode(message, dmfont::Encodation::Ascii, sizeRow, shape, true) == 0) return 0;
     const Read ascii = ReadSymbol();
+    const bool sameSize = state.symbol.rows == rows && state.symbol.cols == cols;
     if (ascii.valid && !minimal.valid) Fail("zxing-cpp read no minimal symbol", message, 0, 0);
-    if (ascii.valid && (ascii.bytes != minimal.bytes || ascii.identifier != minimal.identifier))
+    if (ascii.valid &&
+        (ascii.bytes != minimal.bytes || (sameSize && ascii.identifier != minimal.identifier)))
       Fail("reads otherwise than the ASCII symbol", message, 0, 0);
   }
   if (sizeRow >= 0 || shape != 0) return 0;

@@ -456,19 +456,23 @@ int32_t Emit(MinimalWork& work, int32_t n, const EndOption& end, int32_t headerL
 int32_t EncodeMinimalItems(MinimalWork& work, int32_t itemCount, int32_t headerLength,
                            uint16_t* codewords, const int32_t* capacities, int32_t capacityCount,
                            int32_t* codewordCount) {
-  // ASCII is the shortest stream where every item is a digit (half a codeword each) or where
-  // it takes at most two codewords (any other scheme needs its latch and one more): when it
-  // fits the first capacity, no search can do better.
+  // ASCII is the shortest stream for every capacity where every item is a digit (half a
+  // codeword each, a third less than in any other scheme); where it takes at most two
+  // codewords (any other scheme needs its latch and one more) it is when it fits the first
+  // capacity. Then no search can do better.
   bool digits = true;
   for (int32_t i = 0; i < itemCount && digits; ++i) digits = kItemClasses.of[work.items[i]].digit;
-  if (capacityCount > 0) {
-    const int32_t ascii = AsciiItemsCost(work.items, 0, itemCount);
-    if ((digits || ascii <= 2) && ascii <= capacities[0] - headerLength) {
-      Emitter emitter(work.items, codewords, headerLength, capacities[0]);
-      emitter.AsciiTail(0, itemCount);
-      *codewordCount = emitter.at();
-      return 0;
-    }
+  const int32_t ascii = AsciiItemsCost(work.items, 0, itemCount);
+  for (int32_t k = 0; k < capacityCount && (digits || (k == 0 && ascii <= 2)); ++k) {
+    if (ascii > capacities[k] - headerLength) continue;
+    Emitter emitter(work.items, codewords, headerLength, capacities[k]);
+    emitter.AsciiTail(0, itemCount);
+    *codewordCount = emitter.at();
+    return k;
+  }
+  if (digits) {
+    *codewordCount = 0;
+    return -1;
   }
   Search(work, itemCount);
   EndOption options[kMinStateCount + 4 * 4 + 4];
