@@ -22,8 +22,8 @@ set(targets dmfont_encoder)
 if(GS1)
   list(APPEND targets dmfont_gs1)
 endif()
-cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --parallel ${jobs} --target ${targets}
+# Four jobs: the build machine is shared.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --parallel 4 --target ${targets}
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "building ${BINARY_DIR} failed")

@@ -37,9 +37,16 @@ CASES = [
     ("small", "123456", "", (10, 10), "123456", None),
     ("rectangular", "dmfont 16x48", ';0;"16x48"', (16, 48), "dmfont 16x48", None),
     ("rectangular by number", "A", ";1;25", (8, 18), "A", None),
+    ("DMRE by name", "DMRE 8x48", ';0;"8x48"', (8, 48), "DMRE 8x48", None),
+    ("DMRE by number", "DMRE 26x64", ";0;48", (26, 64), "DMRE 26x64", None),
+    ("minimal encodation", "ABC123>*XYZ 2026-12-25 lot 42", ';"minimal"', None, "ABC123>*XYZ 2026-12-25 lot 42", None),
+    ("EDIFACT by name", "EDIFACT 0042/XYZ", ';"edifact"', None, "EDIFACT 0042/XYZ", None),
+    ("X12 by number", "X12 *>ABC 123", ";5", None, "X12 *>ABC 123", None),
     ("largest", LONG_TEXT, ";0;24", (144, 144), LONG_TEXT, 7.5),
     ("tilde GS1", "~10109501101530003" + "10ABC123~1" + "17251231", ";1;0;TRUE()", None, GS1_TEXT, None),
 ]
+# The encodations a build of the library may leave out, by case label.
+OPTIONAL_ENCODATIONS = {"minimal encodation": 7, "EDIFACT by name": 6, "X12 by number": 5}
 GS1_ELEMENT_STRING = "(01)09501101530003(10)ABC123(17)251231"
 DIGITAL_LINK = "https://id.gs1.org/01/09501101530003/10/ABC123?17=251231"
 BAD_CHECK_DIGIT = "(01)09501101530004"
@@ -79,6 +86,7 @@ def symbols(args, checks):
             sheet.Columns.getByIndex(1).Width = 12000
             expected = []
             rows = []
+            refused = []
             for i, (label, message, extra, shape, text, font_size) in enumerate(CASES):
                 row = first + 2 * i
                 sheet.getCellByPosition(0, row).setString(message)
@@ -86,6 +94,11 @@ def symbols(args, checks):
                 cell.setFormula("=DATAMATRIX(A%d%s)" % (row + 1, extra))
                 if font_size:
                     cell.CharHeight = font_size
+                encodation = OPTIONAL_ENCODATIONS.get(label)
+                if encodation is not None and library_grid(args.library, message, encodation) is None:
+                    # A build of the library without that encodation refuses it, and so does the cell.
+                    refused.append((cell, label))
+                    continue
                 expected.append((text, label))
                 rows.append((row, label, shape))
             gs1_row = first + 2 * len(CASES)
@@ -97,6 +110,9 @@ def symbols(args, checks):
             sheet.getCellByPosition(1, link_row).setFormula("=DATAMATRIXGS1(A%d)" % (link_row + 1))
             expected.append((DIGITAL_LINK, "DATAMATRIXGS1 of a GS1 Digital Link URI"))
             doc.calculateAll()
+            for cell, label in refused:
+                checks.check(cell.getError() == INVALID_ARGUMENT,
+                             "%s: this library has no such encodation, the cell gives Err:502" % label)
             for row, label, shape in rows:
                 cell = sheet.getCellByPosition(1, row)
                 lines = cell.getString().split("\n")
@@ -148,7 +164,7 @@ def symbols(args, checks):
 BAD_CELLS = [
     ("encodation out of range", '=DATAMATRIX("A";9)'),
     ("negative encodation", '=DATAMATRIX("A";-1)'),
-    ("size out of range", '=DATAMATRIX("A";0;31)'),
+    ("size out of range", '=DATAMATRIX("A";0;49)'),
     ("fractional size", '=DATAMATRIX("A";0;2.5)'),
     ("unknown size name", '=DATAMATRIX("A";0;"7x7")'),
     ("unknown encodation name", '=DATAMATRIX("A";"fast")'),
