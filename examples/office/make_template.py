@@ -37,7 +37,8 @@ SHEET_NAME = "Labels"
 FONT_SIZE = 12.0
 DEFAULT_MESSAGES = ["DMF-0001", "DMF-0002", "DMF-0003", "https://example.com/item/42",
                     "Batch 2026-12 / lot 7"]
-# Column B holds symbols up to 56 modules wide at the font size above (1/100 mm).
+# Column B holds symbols up to 48 modules wide at the font size above (DATAMATRIXWIDTH: 158.46 pt
+# for 48; 1/100 mm).
 SYMBOL_COLUMN_WIDTH = 6000
 MESSAGE_COLUMN_WIDTH = 6000
 
