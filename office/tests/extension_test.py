@@ -14,7 +14,9 @@
 """
 
 import importlib.util
+import re
 import struct
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -76,6 +78,15 @@ def elf_symbols_ok(data, wanted):
         (b"\0" + name.encode() + b"\0") in data for name in wanted)
 
 
+def elf_run_paths(data):
+    """The DT_RPATH and DT_RUNPATH strings of an ELF shared object (readelf -d)."""
+    with tempfile.NamedTemporaryFile(suffix=".so") as f:
+        f.write(data)
+        f.flush()
+        out = subprocess.run(["readelf", "-d", f.name], capture_output=True, text=True, check=True).stdout
+    return re.findall(r"\((?:RPATH|RUNPATH)\)\s+Library r(?:un)?path: \[(.*?)\]", out)
+
+
 def load_component(path):
     spec = importlib.util.spec_from_file_location("dmfont_calc", path)
     module = importlib.util.module_from_spec(spec)
@@ -122,6 +133,9 @@ def main():
                              "%s: PE machine 0x%x, exports %s" % (path, machine, exports))
             else:
                 checks.check(elf_symbols_ok(data, wanted), "%s: x86-64 ELF with %s" % (path, wanted))
+                run_paths = elf_run_paths(data)
+                checks.check(all(p == "$ORIGIN" for p in run_paths),
+                             "%s: run path %s (the folder it is in, none of the build machine)" % (path, run_paths))
 
     module = load_component(component)
     cases = [(("win32", 32, ""), "windows-x86"), (("win32", 64, ""), "windows-x86_64"),
