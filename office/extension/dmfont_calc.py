@@ -118,16 +118,18 @@ class _Libraries:
 
     def __init__(self, folder):
         self.folder = folder
-        self.lock = threading.Lock()
+        self.lock = threading.RLock()  # the first calls may come from several threads
         self._binding = None
+        self._gs1 = None
         self._encoder = None
         self._local = threading.local()
         self._encodation_count = 0
 
     def binding(self):
-        if self._binding is None:
-            self._binding = load_binding(self.folder)
-        return self._binding
+        with self.lock:
+            if self._binding is None:
+                self._binding = load_binding(self.folder)
+            return self._binding
 
     def encoder(self):
         with self.lock:
