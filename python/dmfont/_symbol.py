@@ -10,10 +10,12 @@ from typing import Any, BinaryIO, List, Optional, Tuple, Union
 
 from ._errors import DmfontError
 
-try:
-    from . import _fast  # type: ignore[attr-defined]
-except ImportError:
-    _fast = None
+_fast = None
+if os.environ.get("DMFONT_BACKEND", "") != "ctypes":
+    try:
+        from . import _fast  # type: ignore[attr-defined,no-redef]
+    except ImportError:
+        _fast = None
 
 _BAD_ARGUMENT = -3
 _MAX_PIXELS = 1 << 28  # a bound on a picture's pixels (a 144x144 symbol at 1000 px a module)
@@ -49,22 +51,24 @@ def _whole(value: Any, name: str, low: int, high: int) -> int:
 
 
 def _scanlines(modules: bytes, width: int, height: int, scale: int, quiet: int) -> bytes:
-    """One-bit image rows, each behind PNG filter byte 0; 1 is light."""
+    """One-bit PNG image rows, 1 light; a row that repeats the one above is filter type 2
+    (Up) and zeros, which zlib compresses quickly to almost nothing."""
     if _fast is not None:
         return _fast.scanlines(modules, width, height, scale, quiet)
     pixels = (width + 2 * quiet) * scale
     stride = (pixels + 7) // 8
     pad = stride * 8 - pixels
-    blank = b"\0" + b"\xff" * stride
-    out = [blank * (quiet * scale)]
+    light_row = b"\0" + b"\xff" * stride
+    repeat = (b"\2" + b"\0" * stride)
+    out = [(light_row + repeat * (quiet * scale - 1)) if quiet else b""]
     light, dark = "1" * scale, "0" * scale
     margin = light * quiet
     for y in range(height):
         row = modules[y * width:(y + 1) * width]
         bits = margin + "".join(dark if m else light for m in row) + margin + "1" * pad
-        line = b"\0" + int(bits, 2).to_bytes(stride, "big")
-        out.append(line * scale)
-    out.append(blank * (quiet * scale))
+        out.append(b"\0" + int(bits, 2).to_bytes(stride, "big") + repeat * (scale - 1))
+    if quiet:
+        out.append(light_row + repeat * (quiet * scale - 1))
     return b"".join(out)
 
 
@@ -197,12 +201,15 @@ class Symbol:
         return self.to_svg(module=4, unit="px")
 
     def to_png(self, target: Union[None, str, "os.PathLike[str]", BinaryIO] = None, *,
-               module: int = 4, dpi: Optional[float] = None, quiet_zone: int = 2) -> Optional[bytes]:
+               module: int = 4, dpi: Optional[float] = None, quiet_zone: int = 2,
+               compression: int = 6) -> Optional[bytes]:
         """A one-bit grayscale PNG, `module` pixels a module and `quiet_zone` light modules
-        around; `dpi` is recorded in a pHYs chunk. Written to `target` (a path or a binary
-        file), or returned as bytes when no target is given."""
+        around; `dpi` is recorded in a pHYs chunk; `compression` is zlib's level 0..9.
+        Written to `target` (a path or a binary file), or returned as bytes when no target
+        is given."""
         scale = _whole(module, "module", 1, 1000)
         quiet = _whole(quiet_zone, "quiet_zone", 0, 1000)
+        level = _whole(compression, "compression", 0, 9)
         pixels_x = (self.width + 2 * quiet) * scale
         pixels_y = (self.height + 2 * quiet) * scale
         if pixels_x * pixels_y > _MAX_PIXELS:
@@ -215,7 +222,7 @@ class Symbol:
             per_metre = round(dpi / 0.0254)
             chunks.append(_chunk(b"pHYs", struct.pack(">IIB", per_metre, per_metre, 1)))
         raw = _scanlines(self.module_bytes, self.width, self.height, scale, quiet)
-        chunks.append(_chunk(b"IDAT", zlib.compress(raw, 6)))
+        chunks.append(_chunk(b"IDAT", zlib.compress(raw, level)))
         chunks.append(_chunk(b"IEND", b""))
         png = b"".join(chunks)
         if target is None:
