@@ -104,7 +104,7 @@ def test_gs1_errors_name_the_ai():
 @pytest.mark.parametrize("call", [
     lambda s: s.to_png(module=0), lambda s: s.to_png(module=1.5), lambda s: s.to_png(module=True),
     lambda s: s.to_png(quiet_zone=-1), lambda s: s.to_png(dpi=0), lambda s: s.to_png(dpi="300"),
-    lambda s: s.to_png(module=1000, quiet_zone=1000),
+    lambda s: s.to_png(module=1000, quiet_zone=1000), lambda s: s.to_png(compression=10),
     lambda s: s.to_svg(module=-1), lambda s: s.to_svg(unit="furlong"),
     lambda s: s.to_svg(dark='"/><script>'),
 ])
