@@ -407,6 +407,15 @@ int32_t CollectEndings(const MinimalWork& work, int32_t n, EndOption* options) {
   return count;
 }
 
+// The codewords that the ending `option` writes in a body of `body` codewords (it fits).
+int32_t WrittenLength(const EndOption& option, int32_t body) {
+  const int32_t s = option.state;
+  if (option.exact || s == kMinAscii || s >= kMinBase256) return option.need;
+  if (IsC40Family(s)) return option.need + (body - option.need >= 2 ? 1 : 0);  // the unlatch
+  if (s == kMinEdifact) return option.need + (body - option.need >= 3 ? 1 : 0);
+  return s == kMinEdifact + 1 ? option.need - 1 : option.need;  // values and unlatch
+}
+
 // Writes the path to (position, state) and the ending behind it.
 int32_t Emit(MinimalWork& work, int32_t n, const EndOption& end, int32_t headerLength,
              uint16_t* codewords, int32_t capacity) {
@@ -447,16 +456,40 @@ int32_t Emit(MinimalWork& work, int32_t n, const EndOption& end, int32_t headerL
 int32_t EncodeMinimalItems(MinimalWork& work, int32_t itemCount, int32_t headerLength,
                            uint16_t* codewords, const int32_t* capacities, int32_t capacityCount,
                            int32_t* codewordCount) {
+  // ASCII is the shortest stream for every capacity where every item is a digit (half a
+  // codeword each, a third less than in any other scheme); where it takes at most two
+  // codewords (any other scheme needs its latch and one more) it is when it fits the first
+  // capacity. Then no search can do better.
+  bool digits = true;
+  for (int32_t i = 0; i < itemCount && digits; ++i) digits = kItemClasses.of[work.items[i]].digit;
+  const int32_t ascii = AsciiItemsCost(work.items, 0, itemCount);
+  for (int32_t k = 0; k < capacityCount && (digits || (k == 0 && ascii <= 2)); ++k) {
+    if (ascii > capacities[k] - headerLength) continue;
+    Emitter emitter(work.items, codewords, headerLength, capacities[k]);
+    emitter.AsciiTail(0, itemCount);
+    *codewordCount = emitter.at();
+    return k;
+  }
+  if (digits) {
+    *codewordCount = 0;
+    return -1;
+  }
   Search(work, itemCount);
   EndOption options[kMinStateCount + 4 * 4 + 4];
   const int32_t optionCount = CollectEndings(work, itemCount, options);
   for (int32_t k = 0; k < capacityCount; ++k) {
     const int32_t body = capacities[k] - headerLength;
     int32_t best = -1;
+    int32_t bestLength = 0;
     for (int32_t o = 0; o < optionCount; ++o) {
       const EndOption& option = options[o];
       const bool fits = option.exact ? option.need == body : option.need <= body;
-      if (fits && (best < 0 || option.need < options[best].need)) best = o;
+      if (!fits) continue;
+      const int32_t length = WrittenLength(option, body);
+      if (best < 0 || length < bestLength) {
+        best = o;
+        bestLength = length;
+      }
     }
     if (best < 0) continue;
     *codewordCount = Emit(work, itemCount, options[best], headerLength, codewords, capacities[k]);
@@ -512,6 +545,10 @@ int32_t EncodeMinimal(EncodationState& state, MinimalWork& work, const int32_t* 
     bool plain = true;
     for (int32_t k = header; k < count && plain; ++k) {
       const uint16_t v = cw[k];
+      if (itemCount + 2 > kMessageCapacity) {
+        plain = false;  // more items than the search holds: keep the ASCII stream
+        break;
+      }
       if (v >= 1 && v <= 128) {
         work.items[itemCount++] = static_cast<uint16_t>(v - 1);
       } else if (v >= 130 && v <= 229) {
