@@ -164,6 +164,8 @@ def options(encodation: Union[str, int] = "auto", size: Union[str, int] = "auto"
     if not isinstance(shape, str) or shape not in _SHAPES:
         raise (_bad_option if isinstance(shape, str) else _bad_argument)(
             "shape must be 'square', 'rectangle' or 'any', not %r" % (shape,))
+    if utf8 is True and gs1 is True:
+        raise _bad_option("utf8 and gs1 exclude each other (GS1 data are ASCII)")
     flags = (_binding.DM_FLAG_TILDE if _flag(tilde, "tilde") else 0) | \
         (_binding.DM_FLAG_UTF8 if _flag(utf8, "utf8") else 0) | \
         (_binding.DM_FLAG_GS1 if _flag(gs1, "gs1") else 0)

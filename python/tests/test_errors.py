@@ -38,6 +38,9 @@ BAD = [
     ("A", {"utf8": "yes"}, dmfont.BAD_ARGUMENT),
     ("A", {"gs1": None}, dmfont.BAD_ARGUMENT),
     ("(01)09501101530004", {"gs1": True}, dmfont.GS1_ERROR),
+    ("(01)09501101530003", {"gs1": True, "utf8": True}, dmfont.BAD_OPTION),
+    ("(01)09501101530003", {"gs1": True, "encodation": "c40"}, dmfont.BAD_OPTION),
+    ("(01)0950110153\x000003", {"gs1": True}, dmfont.GS1_ERROR),
     ("not GS1", {"gs1": True}, dmfont.GS1_ERROR),
 ]
 
