@@ -202,9 +202,10 @@ class Symbol:
 
     def to_png(self, target: Union[None, str, "os.PathLike[str]", BinaryIO] = None, *,
                module: int = 4, dpi: Optional[float] = None, quiet_zone: int = 2,
-               compression: int = 6) -> Optional[bytes]:
+               compression: int = 1) -> Optional[bytes]:
         """A one-bit grayscale PNG, `module` pixels a module and `quiet_zone` light modules
-        around; `dpi` is recorded in a pHYs chunk; `compression` is zlib's level 0..9.
+        around; `dpi` is recorded in a pHYs chunk; `compression` is zlib's level 0..9 (1: the
+        repeated rows leave little for higher levels to gain, at many times the time).
         Written to `target` (a path or a binary file), or returned as bytes when no target
         is given."""
         scale = _whole(module, "module", 1, 1000)
