@@ -6,14 +6,15 @@ import io
 import os
 import struct
 import zlib
+from types import ModuleType
 from typing import Any, BinaryIO, List, Optional, Tuple, Union
 
 from ._errors import DmfontError
 
-_fast = None
+_fast: Optional[ModuleType] = None
 if os.environ.get("DMFONT_BACKEND", "") != "ctypes":
     try:
-        from . import _fast  # type: ignore[attr-defined,no-redef]
+        from . import _fast
     except ImportError:
         _fast = None
 
@@ -54,7 +55,8 @@ def _scanlines(modules: bytes, width: int, height: int, scale: int, quiet: int) 
     """One-bit PNG image rows, 1 light; a row that repeats the one above is filter type 2
     (Up) and zeros, which zlib compresses quickly to almost nothing."""
     if _fast is not None:
-        return _fast.scanlines(modules, width, height, scale, quiet)
+        lines: bytes = _fast.scanlines(modules, width, height, scale, quiet)
+        return lines
     pixels = (width + 2 * quiet) * scale
     stride = (pixels + 7) // 8
     pad = stride * 8 - pixels
@@ -75,7 +77,8 @@ def _scanlines(modules: bytes, width: int, height: int, scale: int, quiet: int) 
 def _modules_of(grid: bytes, cols: int, height: int) -> bytes:
     """The modules by the glyph rule: 'A' + 8*m0 + 4*m1 + 2*m2 + m3, top module first."""
     if _fast is not None:
-        return _fast.modules(grid, cols, height)
+        result: bytes = _fast.modules(grid, cols, height)
+        return result
     out = bytearray(cols * height)
     for y in range(height):
         line, shift = grid[(y >> 2) * cols:((y >> 2) + 1) * cols], 3 - (y & 3)
@@ -229,9 +232,9 @@ class Symbol:
         if target is None:
             return png
         if hasattr(target, "write"):
-            target.write(png)  # type: ignore[union-attr]
+            target.write(png)
         else:
-            with open(target, "wb") as file:  # type: ignore[arg-type]
+            with open(target, "wb") as file:
                 file.write(png)
         return None
 
@@ -242,6 +245,7 @@ class Symbol:
         except ImportError as error:
             raise ImportError("Symbol.to_image needs Pillow (python3-pil)") from error
         png = self.to_png(module=module, quiet_zone=quiet_zone)
+        assert png is not None
         image = Image.open(io.BytesIO(png))
         image.load()
         return image
