@@ -4,7 +4,8 @@ on this thread's own encoder state."""
 
 import os
 import threading
-from typing import Dict, Iterable, List, Optional, Tuple, Union
+from types import ModuleType
+from typing import Any, Dict, Iterable, List, Optional, Tuple, Union
 
 from . import ctypes_binding as _binding
 from ._errors import DmfontError
@@ -22,10 +23,10 @@ except AttributeError:  # an installed encoder without the GS1 converter inside
     except OSError:
         _gs1_lib = None
 
-_fast = None
+_fast: Optional[ModuleType] = None
 if os.environ.get("DMFONT_BACKEND", "") != "ctypes" and _library_path is None:
     try:
-        from . import _fast  # type: ignore[attr-defined,no-redef]
+        from . import _fast
     except ImportError:
         _fast = None
 
@@ -47,10 +48,14 @@ def _bad_option(message: str) -> DmfontError:
 # -- names, as the library answers them (cached) ------------------------------------------
 SIZES = _SizeTable(ENCODER)
 _encodation_numbers: Dict[str, int] = {}
-_ENCODATION_COUNT = 0
-while ENCODER.encodation_name(_ENCODATION_COUNT) is not None:
-    _encodation_numbers[ENCODER.encodation_name(_ENCODATION_COUNT)] = _ENCODATION_COUNT
-    _ENCODATION_COUNT += 1
+_ENCODATION_NAMES: List[str] = []
+while True:
+    _name = ENCODER.encodation_name(len(_ENCODATION_NAMES))
+    if _name is None:
+        break
+    _encodation_numbers[_name] = len(_ENCODATION_NAMES)
+    _ENCODATION_NAMES.append(_name)
+_ENCODATION_COUNT = len(_ENCODATION_NAMES)
 _size_numbers: Dict[str, int] = {"auto": 0}
 _SHAPES = {"square": _binding.DM_SHAPE_SQUARE, "rectangle": _binding.DM_SHAPE_RECTANGLE,
            "any": _binding.DM_SHAPE_ANY}
@@ -58,7 +63,7 @@ _SHAPES = {"square": _binding.DM_SHAPE_SQUARE, "rectangle": _binding.DM_SHAPE_RE
 
 def encodations() -> List[str]:
     """The encodation names of the library, in the order of their numbers."""
-    return [ENCODER.encodation_name(n) for n in range(_ENCODATION_COUNT)]
+    return list(_ENCODATION_NAMES)
 
 
 def sizes() -> List[Tuple[int, str, int, int, int]]:
@@ -145,10 +150,10 @@ def _flag(value: object, name: str) -> bool:
 
 
 _local = threading.local()
-_options_cache: Dict[tuple, Tuple[int, int, int, int]] = {}
+_options_cache: Dict[Tuple[Any, ...], Tuple[int, int, int, int]] = {}
 
 
-def _state():
+def _state() -> Any:
     """This thread's encoder state, made on its first use."""
     try:
         return _local.state
@@ -164,6 +169,8 @@ def options(encodation: Union[str, int] = "auto", size: Union[str, int] = "auto"
     if not isinstance(shape, str) or shape not in _SHAPES:
         raise (_bad_option if isinstance(shape, str) else _bad_argument)(
             "shape must be 'square', 'rectangle' or 'any', not %r" % (shape,))
+    if utf8 is True and gs1 is True:
+        raise _bad_option("utf8 and gs1 exclude each other (GS1 data are ASCII)")
     flags = (_binding.DM_FLAG_TILDE if _flag(tilde, "tilde") else 0) | \
         (_binding.DM_FLAG_UTF8 if _flag(utf8, "utf8") else 0) | \
         (_binding.DM_FLAG_GS1 if _flag(gs1, "gs1") else 0)
@@ -201,7 +208,7 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
                 _options_cache[key] = checked
     else:
         checked = options(encodation, size, shape, tilde, utf8, gs1)
-    if data.__class__ is str and utf8 is False:
+    if isinstance(data, str) and utf8 is False:
         try:
             payload = data.encode("latin-1")
         except UnicodeEncodeError:
@@ -267,17 +274,17 @@ def encode_many(messages: Iterable[Data], *, encodation: Union[str, int] = "auto
     if _fast is not None:
         results = _fast.encode_many(state, tuple(payloads), *checked, 0)
         if results and results[-1].__class__ is int:
-            error = _error(results[-1], _fast.error_message(state))
-            error.index = len(results) - 1
-            raise error
+            refusal = _error(results[-1], _fast.error_message(state))
+            refusal.index = len(results) - 1
+            raise refusal
         return [Symbol(*result) for result in results]
     symbols = []
     for index, payload in enumerate(payloads):
         code = ENCODER.encode(state, payload, *checked)
         if code != _binding.DM_OK:
-            error = _error(code, ENCODER.error_message(state))
-            error.index = index
-            raise error
+            refusal = _error(code, ENCODER.error_message(state))
+            refusal.index = index
+            raise refusal
         grid, _, cols = ENCODER.grid(state)
         symbols.append(Symbol(ENCODER.width(state), ENCODER.height(state),
                               ENCODER.size_number(state), grid, cols))

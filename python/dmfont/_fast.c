@@ -258,10 +258,17 @@ static PyObject *fast_error_message(PyObject *self, PyObject *capsule) {
   return result;
 }
 
+/* One light row: filter byte 0 (None), then every bit 1. */
+static void light_row(unsigned char *line, long stride) {
+  line[0] = 0;
+  memset(line + 1, 0xff, (size_t)(stride - 1));
+}
+
 /*
  * scanlines(modules, width, height, scale, quiet) -> bytes: the raw image data of a one-bit
- * PNG (filter byte 0, then the row's bits, most significant first, 1 = white), each module
- * scale x scale pixels, with `quiet` light modules around.
+ * PNG, each module scale x scale pixels, with `quiet` light modules around; bits most
+ * significant first, 1 = light. A row that repeats the one above is written with filter
+ * type 2 (Up) as zeros, which zlib compresses to almost nothing, and quickly.
  */
 static PyObject *fast_scanlines(PyObject *self, PyObject *const *args, Py_ssize_t nargs) {
   const unsigned char *modules;
@@ -291,21 +298,23 @@ static PyObject *fast_scanlines(PyObject *self, PyObject *const *args, Py_ssize_
   result = PyBytes_FromStringAndSize(NULL, (Py_ssize_t)(stride * pixels_y));
   if (result == NULL) return NULL;
   out = (unsigned char *)PyBytes_AS_STRING(result);
-  /* Light everywhere (bits 1), then each module row written once and copied scale times. */
-  memset(out, 0xff, (size_t)(stride * pixels_y));
-  for (y = 0; y < pixels_y; ++y) out[y * stride] = 0;
+  /* Every row a repeat of the one above (Up, zeros); then the rows that differ. */
+  memset(out, 0, (size_t)(stride * pixels_y));
+  for (y = 0; y < pixels_y; ++y) out[y * stride] = 2;
+  if (quiet > 0) {
+    light_row(out, stride);                                     /* the top quiet zone */
+    light_row(out + (quiet + height) * scale * stride, stride); /* the bottom one */
+  }
   for (y = 0; y < height; ++y) {
     unsigned char *line = out + (quiet + y) * scale * stride;
     const unsigned char *row = modules + y * width;
-    long s;
+    light_row(line, stride);
     for (x = 0; x < width; ++x) {
       if (row[x]) {
         long p = (quiet + x) * scale, end = p + scale;
         for (; p < end; ++p) line[1 + (p >> 3)] &= (unsigned char)~(0x80u >> (p & 7));
       }
     }
-    /* padding bits past the image's width stay 1: PNG ignores them */
-    for (s = 1; s < scale; ++s) memcpy(line + s * stride, line, (size_t)stride);
   }
   return result;
 }

@@ -6,14 +6,17 @@ import io
 import os
 import struct
 import zlib
+from types import ModuleType
 from typing import Any, BinaryIO, List, Optional, Tuple, Union
 
 from ._errors import DmfontError
 
-try:
-    from . import _fast  # type: ignore[attr-defined]
-except ImportError:
-    _fast = None
+_fast: Optional[ModuleType] = None
+if os.environ.get("DMFONT_BACKEND", "") != "ctypes":
+    try:
+        from . import _fast
+    except ImportError:
+        _fast = None
 
 _BAD_ARGUMENT = -3
 _MAX_PIXELS = 1 << 28  # a bound on a picture's pixels (a 144x144 symbol at 1000 px a module)
@@ -49,29 +52,33 @@ def _whole(value: Any, name: str, low: int, high: int) -> int:
 
 
 def _scanlines(modules: bytes, width: int, height: int, scale: int, quiet: int) -> bytes:
-    """One-bit image rows, each behind PNG filter byte 0; 1 is light."""
+    """One-bit PNG image rows, 1 light; a row that repeats the one above is filter type 2
+    (Up) and zeros, which zlib compresses quickly to almost nothing."""
     if _fast is not None:
-        return _fast.scanlines(modules, width, height, scale, quiet)
+        lines: bytes = _fast.scanlines(modules, width, height, scale, quiet)
+        return lines
     pixels = (width + 2 * quiet) * scale
     stride = (pixels + 7) // 8
     pad = stride * 8 - pixels
-    blank = b"\0" + b"\xff" * stride
-    out = [blank * (quiet * scale)]
+    light_row = b"\0" + b"\xff" * stride
+    repeat = (b"\2" + b"\0" * stride)
+    out = [(light_row + repeat * (quiet * scale - 1)) if quiet else b""]
     light, dark = "1" * scale, "0" * scale
     margin = light * quiet
     for y in range(height):
         row = modules[y * width:(y + 1) * width]
         bits = margin + "".join(dark if m else light for m in row) + margin + "1" * pad
-        line = b"\0" + int(bits, 2).to_bytes(stride, "big")
-        out.append(line * scale)
-    out.append(blank * (quiet * scale))
+        out.append(b"\0" + int(bits, 2).to_bytes(stride, "big") + repeat * (scale - 1))
+    if quiet:
+        out.append(light_row + repeat * (quiet * scale - 1))
     return b"".join(out)
 
 
 def _modules_of(grid: bytes, cols: int, height: int) -> bytes:
     """The modules by the glyph rule: 'A' + 8*m0 + 4*m1 + 2*m2 + m3, top module first."""
     if _fast is not None:
-        return _fast.modules(grid, cols, height)
+        result: bytes = _fast.modules(grid, cols, height)
+        return result
     out = bytearray(cols * height)
     for y in range(height):
         line, shift = grid[(y >> 2) * cols:((y >> 2) + 1) * cols], 3 - (y & 3)
@@ -197,12 +204,16 @@ class Symbol:
         return self.to_svg(module=4, unit="px")
 
     def to_png(self, target: Union[None, str, "os.PathLike[str]", BinaryIO] = None, *,
-               module: int = 4, dpi: Optional[float] = None, quiet_zone: int = 2) -> Optional[bytes]:
+               module: int = 4, dpi: Optional[float] = None, quiet_zone: int = 2,
+               compression: int = 1) -> Optional[bytes]:
         """A one-bit grayscale PNG, `module` pixels a module and `quiet_zone` light modules
-        around; `dpi` is recorded in a pHYs chunk. Written to `target` (a path or a binary
-        file), or returned as bytes when no target is given."""
+        around; `dpi` is recorded in a pHYs chunk; `compression` is zlib's level 0..9 (1: the
+        repeated rows leave little for higher levels to gain, at many times the time).
+        Written to `target` (a path or a binary file), or returned as bytes when no target
+        is given."""
         scale = _whole(module, "module", 1, 1000)
         quiet = _whole(quiet_zone, "quiet_zone", 0, 1000)
+        level = _whole(compression, "compression", 0, 9)
         pixels_x = (self.width + 2 * quiet) * scale
         pixels_y = (self.height + 2 * quiet) * scale
         if pixels_x * pixels_y > _MAX_PIXELS:
@@ -215,15 +226,15 @@ class Symbol:
             per_metre = round(dpi / 0.0254)
             chunks.append(_chunk(b"pHYs", struct.pack(">IIB", per_metre, per_metre, 1)))
         raw = _scanlines(self.module_bytes, self.width, self.height, scale, quiet)
-        chunks.append(_chunk(b"IDAT", zlib.compress(raw, 6)))
+        chunks.append(_chunk(b"IDAT", zlib.compress(raw, level)))
         chunks.append(_chunk(b"IEND", b""))
         png = b"".join(chunks)
         if target is None:
             return png
         if hasattr(target, "write"):
-            target.write(png)  # type: ignore[union-attr]
+            target.write(png)
         else:
-            with open(target, "wb") as file:  # type: ignore[arg-type]
+            with open(target, "wb") as file:
                 file.write(png)
         return None
 
@@ -234,6 +245,7 @@ class Symbol:
         except ImportError as error:
             raise ImportError("Symbol.to_image needs Pillow (python3-pil)") from error
         png = self.to_png(module=module, quiet_zone=quiet_zone)
+        assert png is not None
         image = Image.open(io.BytesIO(png))
         image.load()
         return image

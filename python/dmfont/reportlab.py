@@ -14,7 +14,7 @@ symbol as text). Needs ReportLab (python3-reportlab).
 """
 
 import os
-from typing import Any, Optional, Union
+from typing import Any, Optional, Tuple, Union
 
 from reportlab.lib.colors import Color, black, white
 from reportlab.pdfbase import pdfmetrics
@@ -71,9 +71,9 @@ def draw_symbol(canvas: Any, symbol: Symbol, x: float, y: float, module: float, 
         size = 4 * module
         text = canvas.beginText()
         text.setFont(register_font(), size, leading=size)
-        for line, row in enumerate(symbol.rows):
-            text.setTextOrigin(left, top - (line + 1) * size)
-            text.textOut(row)
+        for index, text_row in enumerate(symbol.rows):
+            text.setTextOrigin(left, top - (index + 1) * size)
+            text.textOut(text_row)
         canvas.drawText(text)
     else:
         # One path of every run of dark modules in a row: filled at once, no seams between them.
@@ -93,7 +93,7 @@ def draw_symbol(canvas: Any, symbol: Symbol, x: float, y: float, module: float, 
     canvas.restoreState()
 
 
-class DataMatrix(Flowable):
+class DataMatrix(Flowable):  # type: ignore[misc]
     """A flowable Data Matrix symbol: `data` and encode()'s keyword arguments (or a ready
     `symbol`), `module` points a module, `quiet_zone` light modules around it."""
 
@@ -101,7 +101,9 @@ class DataMatrix(Flowable):
                  module: float = 1.4173228, quiet_zone: int = 2, font: bool = False,
                  dark: Color = black, light: Optional[Color] = white, **options: Any) -> None:
         super().__init__()
-        if isinstance(data, Symbol) and symbol is None:
+        if isinstance(data, Symbol):
+            if symbol is not None:
+                raise DmfontError(-3, "bad argument", "give data and options, or a symbol")
             symbol, data = data, None
         if symbol is None:
             if data is None:
@@ -117,7 +119,7 @@ class DataMatrix(Flowable):
         self.width = (symbol.width + 2 * quiet_zone) * self.module
         self.height = (symbol.height + 2 * quiet_zone) * self.module
 
-    def wrap(self, available_width: float, available_height: float):
+    def wrap(self, available_width: float, available_height: float) -> Tuple[float, float]:
         return self.width, self.height
 
     def draw(self) -> None:

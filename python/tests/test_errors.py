@@ -38,6 +38,9 @@ BAD = [
     ("A", {"utf8": "yes"}, dmfont.BAD_ARGUMENT),
     ("A", {"gs1": None}, dmfont.BAD_ARGUMENT),
     ("(01)09501101530004", {"gs1": True}, dmfont.GS1_ERROR),
+    ("(01)09501101530003", {"gs1": True, "utf8": True}, dmfont.BAD_OPTION),
+    ("(01)09501101530003", {"gs1": True, "encodation": "c40"}, dmfont.BAD_OPTION),
+    ("(01)0950110153\x000003", {"gs1": True}, dmfont.GS1_ERROR),
     ("not GS1", {"gs1": True}, dmfont.GS1_ERROR),
 ]
 
@@ -104,7 +107,7 @@ def test_gs1_errors_name_the_ai():
 @pytest.mark.parametrize("call", [
     lambda s: s.to_png(module=0), lambda s: s.to_png(module=1.5), lambda s: s.to_png(module=True),
     lambda s: s.to_png(quiet_zone=-1), lambda s: s.to_png(dpi=0), lambda s: s.to_png(dpi="300"),
-    lambda s: s.to_png(module=1000, quiet_zone=1000),
+    lambda s: s.to_png(module=1000, quiet_zone=1000), lambda s: s.to_png(compression=10),
     lambda s: s.to_svg(module=-1), lambda s: s.to_svg(unit="furlong"),
     lambda s: s.to_svg(dark='"/><script>'),
 ])

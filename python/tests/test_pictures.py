@@ -87,3 +87,19 @@ def test_pillow_image():
     image = symbol.to_image(module=2, quiet_zone=1)
     assert image.mode == "1" and image.size == (2 * (symbol.width + 2), 2 * (symbol.height + 2))
     assert image.getpixel((2, 2)) == 0 and image.getpixel((0, 0)) == 255
+
+
+def test_extension_and_python_pictures_agree(monkeypatch):
+    """The extension's scanlines and modules are the pure-Python ones, byte for byte."""
+    from dmfont import _symbol
+
+    if _symbol._fast is None:
+        pytest.skip("the package runs without its extension")
+    cases = [(dmfont.encode(m, **o), scale, quiet) for m, o in SYMBOLS
+             for scale, quiet in ((1, 0), (1, 1), (3, 2), (7, 3))]
+    fast = [(_symbol._scanlines(s.module_bytes, s.width, s.height, k, q),
+             _symbol._modules_of(s._grid, s._cols, s.height)) for s, k, q in cases]
+    monkeypatch.setattr(_symbol, "_fast", None)
+    python = [(_symbol._scanlines(s.module_bytes, s.width, s.height, k, q),
+               _symbol._modules_of(s._grid, s._cols, s.height)) for s, k, q in cases]
+    assert fast == python

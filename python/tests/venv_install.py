@@ -50,6 +50,7 @@ def main():
     [wheel] = [w for w in os.listdir(wheels) if w.endswith(".whl")]
     names = zipfile.ZipFile(os.path.join(wheels, wheel)).namelist()
     for wanted in ("dmfont/libdmfont-encoder.so", "dmfont/py.typed", "dmfont/dmfont.ttf",
+                   "dmfont/ctypes_binding.pyi", "dmfont/_fast.pyi",
                    "dmfont/ctypes_binding.py", "dmfont/reportlab.py"):
         if wanted not in names:
             sys.exit("the wheel lacks %s: %s" % (wanted, names))
