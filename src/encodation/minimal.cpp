@@ -506,6 +506,12 @@ int32_t AsciiHeaderLength(const uint16_t* cw, int32_t count) {
   const bool dataFirst =
       h < count && ((cw[h] >= 1 && cw[h] <= 128) || (cw[h] >= 130 && cw[h] <= 229));
   if (dataFirst && (h == 0 || h == 4) && h + 1 < count && cw[h + 1] == kFnc1) return h + 2;
+  // Two digits that a tilde kept apart ("~0" is the digit alone) in front of FNC1: paired,
+  // they would move that FNC1 into the second position.
+  const auto digit = [&](int32_t k) { return cw[k] >= '0' + 1 && cw[k] <= '9' + 1; };
+  if ((h == 0 || h == 4) && h + 2 < count && digit(h) && digit(h + 1) && cw[h + 2] == kFnc1) {
+    return h + 3;
+  }
   return h;
 }
 
