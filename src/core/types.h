@@ -6,8 +6,8 @@
 
 namespace dmfont {
 
-// Auto..Base256 are DMEncode's choices; X12, Edifact and Minimal (the shortest stream over all
-// six schemes) exist only behind the re-entrant interface.
+// 0..4 are the encodations of DMEncode; X12, EDIFACT and the minimal stream exist only for
+// the re-entrant encoder.
 enum class Encodation : int32_t {
   Auto = 0,
   Ascii = 1,
