@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Cross-builds the dmfont library (and the GS1 converter with GS1=ON) for Windows with a
-# MinGW-w64 toolchain file and copies the DLLs into the extension's folder for that platform,
-# only when they changed (cmake -P). Variables: SOURCE_DIR, BINARY_DIR, TOOLCHAIN, GENERATOR,
-# DESTINATION, GS1.
+# Cross-builds the re-entrant encoder library (and the GS1 converter with GS1=ON) for Windows
+# with a MinGW-w64 toolchain file and copies the DLLs into the extension's folder for that
+# platform, only when they changed (cmake -P). Variables: SOURCE_DIR, BINARY_DIR, TOOLCHAIN,
+# GENERATOR, DESTINATION, GS1.
 foreach(var SOURCE_DIR BINARY_DIR TOOLCHAIN GENERATOR DESTINATION GS1)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
@@ -18,18 +18,18 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "configuring ${BINARY_DIR} failed")
 endif()
-set(targets dmfont)
+set(targets dmfont_encoder)
 if(GS1)
   list(APPEND targets dmfont_gs1)
 endif()
-cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --parallel ${jobs} --target ${targets}
+# Four jobs: the build machine is shared.
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BINARY_DIR} --parallel 4 --target ${targets}
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "building ${BINARY_DIR} failed")
 endif()
 
-set(dlls ${BINARY_DIR}/dmfont.dll)
+set(dlls ${BINARY_DIR}/dmfont-encoder.dll)
 if(GS1)
   list(APPEND dlls ${BINARY_DIR}/gs1/dmfont-gs1.dll)
 endif()

@@ -7,35 +7,21 @@ usage: host.py [--library PATH] MESSAGE [ENCODATION [SIZE [TILDE]]]   (TILDE -1:
 Print the lines in the dmfont barcode font, top line first, with no line spacing.
 """
 import argparse
-import ctypes
+import os
 import sys
 
-
-def load_dmfont(path=None):
-    """Loads the library and declares its four functions."""
-    if sys.platform == "win32":
-        # WinDLL: __stdcall, the convention of the 32-bit DLL (64-bit Windows has only one).
-        library = ctypes.WinDLL(path or "dmfont.dll")
-    else:
-        library = ctypes.CDLL(path or "libdmfont.so.1")
-    library.DMEncode.argtypes = [ctypes.c_char_p, ctypes.c_int16, ctypes.c_int16, ctypes.c_int16]
-    library.DMEncode.restype = ctypes.c_int32
-    library.DMGetRows.argtypes = []
-    library.DMGetRows.restype = ctypes.c_int32
-    library.DMGetCols.argtypes = []
-    library.DMGetCols.restype = ctypes.c_int32
-    library.DMGetCharAt.argtypes = [ctypes.c_int16, ctypes.c_int16]
-    library.DMGetCharAt.restype = ctypes.c_int16
-    return library
+# The one ctypes binding of dmfont: beside this file when copied, else the repository's.
+_HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [_HERE, os.path.join(_HERE, "..", "..", "python", "dmfont")]
+from ctypes_binding import Classic  # noqa: E402
 
 
 def encode(library, message, encodation=0, size=0, tilde=False):
     """Returns the font grid of `message` (bytes, at most 1999, no NUL) as a list of lines."""
-    if library.DMEncode(message, encodation, size, -1 if tilde else 0) == 0:
+    lines = library.grid(message, encodation, size, tilde)
+    if lines is None:
         raise ValueError("the message fits no Data Matrix symbol")
-    rows, cols = library.DMGetRows(), library.DMGetCols()
-    return ["".join(chr(library.DMGetCharAt(row, col)) for col in range(cols))
-            for row in range(rows)]
+    return lines
 
 
 def main():
@@ -49,7 +35,7 @@ def main():
     parser.add_argument("tilde", type=int, nargs="?", default=0,
                         help="-1 turns tilde escapes on")
     args = parser.parse_args()
-    library = load_dmfont(args.library)
+    library = Classic(args.library)  # dmfont.dll (WinDLL, __stdcall) or libdmfont.so.1
     try:
         # The library takes 8-bit characters: Latin-1 maps U+0000..U+00FF onto them.
         lines = encode(library, args.message.encode("latin-1"), args.encodation, args.size,

@@ -1,16 +1,22 @@
 # SPDX-License-Identifier: MIT
-"""Calc add-in of the dmfont extension: DATAMATRIX() and DATAMATRIXGS1().
+"""Calc add-in of the dmfont extension: DATAMATRIX(), DATAMATRIXGS1() and DATAMATRIXWIDTH().
 
-A Python UNO component. It loads the dmfont library that the extension carries for the
-platform LibreOffice runs on (lib/<platform>/) through ctypes and returns the font grid of
-a message as one string, its lines separated by line feeds, for a cell in the
-"dmfont Data Matrix" font with wrapping on.
+A Python UNO component. It calls the re-entrant encoder (libdmfont-encoder) that the extension
+carries for the platform LibreOffice runs on (lib/<platform>/), through the dmfont Python
+package's ctypes binding (ctypes_binding.py, carried beside this file), and returns the font
+grid of a message as one string, its lines separated by line feeds, for a cell in the
+"dmfont Data Matrix" font with wrapping on. The sizes and encodations are the library's own:
+a size or encodation name the library knows is accepted here.
 
-Bad arguments raise IllegalArgumentException, which Calc shows as the cell error Err:502;
-nothing here can bring LibreOffice down.
+Bad arguments raise IllegalArgumentException, which Calc shows as the cell error Err:502. GS1
+input that the GS1 checks refuse is data a user must correct, so DATAMATRIXGS1 answers the
+reason as text starting with "#GS1: " (the template shows such text in a readable font).
+Nothing here can bring LibreOffice down.
 """
 
 import ctypes
+import importlib.util
+import math
 import os
 import sys
 import threading
@@ -31,26 +37,43 @@ SERVICE_NAME = "org.dmfont.calc.DataMatrix"
 IMPLEMENTATION_NAME = "org.dmfont.calc.DataMatrixImpl"
 ADDIN_SERVICE = "com.sun.star.sheet.AddIn"
 
-# Longest message DMEncode takes (bytes, without the terminating NUL).
-MAX_MESSAGE_BYTES = 1999
-ENCODATION_NAMES = {"AUTO": 0, "ASCII": 1, "C40": 2, "TEXT": 3, "BASE256": 4}
-# DMEncode's size argument 1..30: the 24 squares, then the six rectangles (rows x cols).
-SQUARE_SIDES = [10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36, 40, 44, 48, 52, 64, 72, 80, 88, 96,
-                104, 120, 132, 144]
-RECTANGLES = [(8, 18), (8, 32), (12, 26), (12, 36), (16, 36), (16, 48)]
-SIZE_NAMES = {**{"%dX%d" % (s, s): i + 1 for i, s in enumerate(SQUARE_SIDES)},
-              **{"%dX%d" % rc: i + 25 for i, rc in enumerate(RECTANGLES)}}
+# DATAMATRIXGS1's answer for refused GS1 input starts with this; no font grid line does.
+GS1_REFUSAL_PREFIX = "#GS1: "
+# The end of the converter's reason for an unknown AI names an option of the C API that the
+# cell function does not have.
+GS1_UNKNOWN_AI_NOTE = "; DMGS1_ALLOW_UNKNOWN_AI lets it through"
+
+# DATAMATRIXWIDTH: the column width a symbol needs. Calc breaks a line that is not narrower
+# than the cell's text area. Measured in Calc 7.4 (the narrowest column that breaks no line):
+# it lays a line out in a font of whole screen pixels (96 per inch), each glyph's advance
+# rounded to whole pixels, and its columns come out about 3% narrower in those pixels than
+# their width; besides the symbol the cell holds its margins (the template's: one module at
+# 12 pt and 0.2 mm, each side). A printed module is a quarter of the font size: the larger
+# of the two counts.
+SCREEN_PX_PER_PT = 96 / 72
+CALC_COLUMN_SCALE = 1.04
+MARGIN_PT = 3.6  # each side, at least; a larger module is the margin
+CALC_PADDING_PT = 1.5
+DEFAULT_FONT_SIZE = 12.0
+POINTS_PER_UNIT = {"PT": 1.0, "MM": 72 / 25.4, "CM": 72 / 2.54, "IN": 72.0, "INCH": 72.0}
 
 # The function texts the Extension Manager's configuration (Addins.xcu) also carries; these
 # answer hosts that ask the add-in itself.
 FUNCTIONS = {
     "datamatrix": ("DATAMATRIX", "Data Matrix symbol of a text, as lines for the dmfont Data Matrix font",
                    [("text", "The message"),
-                    ("encodation", "0 automatic, 1 ASCII, 2 C40, 3 Text, 4 Base256 (optional)"),
-                    ("size", "0 automatic, 1..30 a symbol size, or rows x columns like \"16x48\" (optional)"),
+                    ("encodation", "0 automatic, 1 ASCII, 2 C40, 3 Text, 4 Base256, 5 X12, 6 EDIFACT, "
+                                   "7 minimal, or the name (optional)"),
+                    ("size", "0 automatic, a size number, or rows x columns like \"16x48\" (optional)"),
                     ("tilde", "TRUE turns tilde escapes on: ~1 FNC1, ~dNNN a byte, ~~ a tilde (optional)")]),
-    "datamatrixgs1": ("DATAMATRIXGS1", "Data Matrix symbol of a GS1 element string, as lines for the dmfont Data Matrix font",
-                      [("elementstring", "GS1 element string, like (01)09501101530003(17)251231")]),
+    "datamatrixgs1": ("DATAMATRIXGS1", "Data Matrix symbol of a GS1 element string or GS1 Digital Link URI, "
+                                       "as lines for the dmfont Data Matrix font",
+                      [("elementstring", "GS1 element string, like (01)09501101530003(17)251231, "
+                                         "or a GS1 Digital Link URI")]),
+    "datamatrixwidth": ("DATAMATRIXWIDTH", "Column width a symbol of DATAMATRIX or DATAMATRIXGS1 needs",
+                        [("symbol", "The symbol: a cell or range with DATAMATRIX results"),
+                         ("fontsize", "Font size of the symbol cells in pt (optional, 12)"),
+                         ("unit", "\"pt\" (default), \"mm\", \"cm\" or \"in\" (optional)")]),
 }
 
 
@@ -67,101 +90,160 @@ def platform_folder(platform=None, bits=None, machine=None):
     return None
 
 
-def _bundled_library(folder, linux_name, windows_name):
+ENCODER_FILES = ("libdmfont-encoder.so.1", "dmfont-encoder.dll")
+GS1_FILES = ("libdmfont-gs1.so.1", "dmfont-gs1.dll")
+
+
+def _bundled_library(folder, files):
     """Path of a library the extension carries for this platform, or None."""
     sub = platform_folder()
     if sub is None:
         return None
-    path = os.path.join(folder, "lib", sub, windows_name if sub.startswith("windows") else linux_name)
+    path = os.path.join(folder, "lib", sub, files[1] if sub.startswith("windows") else files[0])
     return path if os.path.isfile(path) else None
 
 
-def _load(folder, linux_name, windows_name):
-    """Loads the bundled library, else the one installed on the system (other platforms)."""
-    path = _bundled_library(folder, linux_name, windows_name) or (
-        windows_name if sys.platform == "win32" else linux_name)
-    # 32-bit Windows: the exports are __stdcall; WinDLL is CDLL elsewhere on Windows.
-    loader = ctypes.WinDLL if sys.platform == "win32" else ctypes.CDLL
-    return loader(path)
+def load_binding(folder):
+    """The dmfont package's ctypes binding, carried beside this file, under a name of its own
+    (sys.path is shared by every Python extension of the office)."""
+    spec = importlib.util.spec_from_file_location("org_dmfont_calc_ctypes_binding",
+                                                  os.path.join(folder, "ctypes_binding.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 class _Libraries:
-    """The dmfont and GS1 converter libraries, loaded on first use."""
+    """The encoder, loaded on first use, with one encoder state per calling thread."""
 
     def __init__(self, folder):
         self.folder = folder
-        self.lock = threading.Lock()  # the library keeps one state: calls never overlap
-        self._dmfont = None
+        self.lock = threading.RLock()  # the first calls may come from several threads
+        self._binding = None
         self._gs1 = None
+        self._encoder = None
+        self._local = threading.local()
+        self._encodation_count = 0
 
-    def dmfont(self):
-        if self._dmfont is None:
-            lib = _load(self.folder, "libdmfont.so.1", "dmfont.dll")
-            lib.DMEncode.argtypes = [ctypes.c_char_p, ctypes.c_int16, ctypes.c_int16, ctypes.c_int16]
-            lib.DMEncode.restype = ctypes.c_int32
-            lib.DMGetRows.argtypes = lib.DMGetCols.argtypes = []
-            lib.DMGetRows.restype = lib.DMGetCols.restype = ctypes.c_int32
-            lib.DMGetCharAt.argtypes = [ctypes.c_int16, ctypes.c_int16]
-            lib.DMGetCharAt.restype = ctypes.c_int16
-            self._dmfont = lib
-        return self._dmfont
-
-    def gs1(self):
-        if self._gs1 is None:
-            lib = _load(self.folder, "libdmfont-gs1.so.1", "dmfont-gs1.dll")
-            lib.DMGS1ToMessage.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_char_p,
-                                           ctypes.c_int32, ctypes.c_char_p, ctypes.c_int32]
-            lib.DMGS1ToMessage.restype = ctypes.c_int32
-            self._gs1 = lib
-        return self._gs1
-
-    def grid(self, message, encodation, size, tilde):
-        """The font grid of message (bytes) as lines joined by line feeds, or None (no fit)."""
+    def binding(self):
         with self.lock:
-            lib = self.dmfont()
-            if lib.DMEncode(message, encodation, size, tilde) == 0:
-                return None
-            rows, cols = lib.DMGetRows(), lib.DMGetCols()
-            return "\n".join("".join(chr(lib.DMGetCharAt(r, c)) for c in range(cols))
-                             for r in range(rows))
+            if self._binding is None:
+                self._binding = load_binding(self.folder)
+            return self._binding
 
-    def gs1_message(self, element_string):
-        """The tilde-escaped message of a GS1 element string; ValueError with the reason."""
+    def encoder(self):
         with self.lock:
-            lib = self.gs1()
-            out = ctypes.create_string_buffer(4096)
-            error = ctypes.create_string_buffer(256)
-            n = lib.DMGS1ToMessage(element_string, 0, out, len(out), error, len(error))
-            if n == -1:
-                raise ValueError(error.value.decode("latin-1", "replace") or "invalid element string")
-            if n < 0:
-                raise ValueError("element string too long")
-            return out.raw[:n]
+            if self._encoder is None:
+                binding = self.binding()
+                gs1 = _bundled_library(self.folder, GS1_FILES)
+                if gs1 is not None:
+                    # The encoder needs the GS1 converter: loaded first, from the same folder,
+                    # it is the one the encoder finds whatever the system's search path.
+                    self._gs1 = binding.load_library(gs1, [])
+                encoder = binding.Encoder(path=_bundled_library(self.folder, ENCODER_FILES))
+                count = 0
+                while encoder.encodation_name(count) is not None:
+                    count += 1
+                self._encodation_count = count
+                self._encoder = encoder
+            return self._encoder
+
+    def state(self):
+        encoder = self.encoder()
+        state = getattr(self._local, "state", None)
+        if state is None:
+            state = self._local.state = encoder.new_state()
+        return encoder, state
+
+    def encodation_count(self):
+        self.encoder()
+        return self._encodation_count
+
+    def encodation_names(self):
+        encoder = self.encoder()
+        return [encoder.encodation_name(i) for i in range(self._encodation_count)]
+
+    def grid(self, data, encodation=0, size=0, flags=0):
+        """(code, grid or reason): the font grid of data (bytes) as lines joined by line
+        feeds when the code is DM_OK, else the library's reason."""
+        encoder, state = self.state()
+        code = encoder.encode(state, data, encodation, size, flags=flags)
+        if code != 0:
+            return code, encoder.error_message(state) or encoder.error_name(code)
+        return code, "\n".join(encoder.rows(state))
 
 
 def _void(value):
     return value is None
 
 
-def _integer(value, name, low, high, names=None):
-    """A whole number in [low, high], or a name of the table; IllegalArgumentException else."""
-    if _void(value):
-        return 0
-    if isinstance(value, str):
-        key = value.strip().upper().replace(" ", "")
-        if key == "":
-            return 0
-        if names and key in names:
-            return names[key]
-        try:
-            value = float(key)
-        except ValueError:
-            raise _bad("%s: unknown value %r" % (name, value), 1) from None
+def _bad(message, position):
+    return IllegalArgumentException(message, None, position)
+
+
+def _whole(value, name, position, low, high, hint):
+    """A finite whole number in [low, high]; IllegalArgumentException with hint else."""
     if isinstance(value, bool):
         value = int(value)
-    if not isinstance(value, (int, float)) or value != int(value) or not low <= value <= high:
-        raise _bad("%s must be a whole number from %d to %d" % (name, low, high), 1)
+    if not isinstance(value, (int, float)) or not math.isfinite(value) or value != int(value) \
+            or not low <= value <= high:
+        raise _bad("%s %s: %s" % (name, _shown(value), hint), position)
     return int(value)
+
+
+def _shown(value):
+    if isinstance(value, float) and math.isfinite(value) and value == int(value):
+        return str(int(value))
+    return repr(value) if isinstance(value, str) else str(value)
+
+
+def _number_text(text):
+    """A number written as text ("2", " 25 "), or None; "inf" and "nan" are no numbers here."""
+    try:
+        value = float(text)
+    except ValueError:
+        return None
+    return value if math.isfinite(value) else None
+
+
+def _encodation(value, libraries):
+    if _void(value):
+        return 0
+    count = libraries.encodation_count()
+    names = ", ".join(libraries.encodation_names() + ["smallest"])
+    hint = "use 0..%d or a name: %s" % (count - 1, names)
+    if isinstance(value, str):
+        key = value.strip()
+        if key == "":
+            return 0
+        found = libraries.encoder().find_encodation(key.lower().encode("latin-1", "replace"))
+        if found >= 0:
+            return found
+        number = _number_text(key)
+        if number is None:
+            raise _bad("encodation %r is unknown: %s" % (value, hint), 1)
+        value = number
+    return _whole(value, "encodation", 1, 0, count - 1, hint)
+
+
+def _size(value, libraries):
+    if _void(value):
+        return 0
+    encoder = libraries.encoder()
+    count = encoder.size_count()
+    hint = "use 0 (automatic), 1..%d or rows x columns such as \"16x48\"" % count
+    if isinstance(value, str):
+        key = value.strip().replace(" ", "")
+        if key == "" or key.lower() == "auto":
+            return 0
+        found = encoder.find_size(key.lower().encode("latin-1", "replace"))
+        if found > 0:
+            return found
+        number = _number_text(key)
+        if number is None:
+            raise _bad("size %r is unknown: %s" % (value, hint), 2)
+        value = number
+    return _whole(value, "size", 2, 0, count, hint)
 
 
 def _flag(value):
@@ -172,23 +254,32 @@ def _flag(value):
     return bool(value)
 
 
-def _bytes(text):
+def _text(value):
+    if isinstance(value, str):
+        return value
+    if isinstance(value, float) and math.isfinite(value) and value == int(value):
+        return str(int(value))  # a number in a cell: 123456 is the text "123456"
+    return "" if value is None else str(value)
+
+
+def _latin1(text, max_bytes):
     """The message as ISO/IEC 8859-1 bytes, the default character set of Data Matrix."""
-    if not isinstance(text, str):
-        text = "" if text is None else str(text)
-    if "\0" in text:
-        raise _bad("text must not contain the character U+0000", 0)
     try:
-        data = text.encode("latin-1")
+        data = _text(text).encode("latin-1")
     except UnicodeEncodeError:
         raise _bad("text has characters beyond ISO 8859-1 (Latin-1)", 0) from None
-    if len(data) > MAX_MESSAGE_BYTES:
-        raise _bad("text longer than %d characters" % MAX_MESSAGE_BYTES, 0)
+    if len(data) > max_bytes:
+        raise _bad("text longer than %d characters" % max_bytes, 0)
     return data
 
 
-def _bad(message, position):
-    return IllegalArgumentException(message, None, position)
+def _line_widths(value):
+    """The longest line of each symbol text in value (a string or a range of them)."""
+    if isinstance(value, (tuple, list)):
+        for item in value:
+            yield from _line_widths(item)
+    elif isinstance(value, str) and value and not value.startswith("#"):
+        yield max(len(line) for line in value.split("\n"))
 
 
 def _here():
@@ -205,35 +296,69 @@ class DataMatrixAddIn(unohelper.Base, XAddIn, XServiceName, XServiceInfo, XLocal
         self.ctx = ctx
         self.locale = Locale("en", "US", "")
 
+    def _library_failure(self, error):
+        return uno.getClass("com.sun.star.uno.RuntimeException")("dmfont encoder library: %s" % error, self)
+
     # XDataMatrix: the cell functions.
     def datamatrix(self, text, encodation, size, tilde):
-        data = _bytes(text)
-        if not data:
-            return ""  # no message, no symbol: rows of a template without a message stay blank
-        enc = _integer(encodation, "encodation", 0, 4, ENCODATION_NAMES)
-        sz = _integer(size, "size", 0, 30, SIZE_NAMES)
         try:
-            grid = self.libraries.grid(data, enc, sz, -1 if _flag(tilde) else 0)
-        except OSError as e:
-            raise uno.getClass("com.sun.star.uno.RuntimeException")("dmfont library: %s" % e, self)
-        if grid is None:
+            binding = self.libraries.binding()
+            data = _latin1(text, binding.MAX_MESSAGE_BYTES)
+            if not data:
+                return ""  # no message, no symbol: rows of a template without a message stay blank
+            options = (_encodation(encodation, self.libraries), _size(size, self.libraries),
+                       binding.DM_FLAG_TILDE if _flag(tilde) else 0)
+            code, answer = self.libraries.grid(data, *options)
+        except (OSError, ImportError, AttributeError) as e:
+            raise self._library_failure(e) from None
+        if code == binding.DM_ERROR_DATA_TOO_LONG:
             raise _bad("text does not fit the largest Data Matrix symbol", 0)
-        return grid
+        if code != binding.DM_OK:
+            raise _bad(answer, 1 if code == binding.DM_ERROR_BAD_OPTION else 0)
+        return answer
 
     def datamatrixgs1(self, element_string):
-        data = _bytes(element_string)
-        if not data:
+        text = _text(element_string)
+        if not text:
             return ""
         try:
-            message = self.libraries.gs1_message(data)
-            grid = self.libraries.grid(message, 1, 0, -1)
-        except ValueError as e:
-            raise _bad(str(e), 0) from None
-        except (OSError, AttributeError) as e:
-            raise uno.getClass("com.sun.star.uno.RuntimeException")("GS1 converter library: %s" % e, self)
-        if grid is None:
+            binding = self.libraries.binding()
+            code, answer = self.libraries.grid(text.encode("utf-8"), flags=binding.DM_FLAG_GS1)
+        except (OSError, ImportError, AttributeError) as e:
+            raise self._library_failure(e) from None
+        if code == binding.DM_ERROR_GS1:
+            # The reason as the cell's text: Calc shows an exception's message nowhere.
+            if answer.endswith(GS1_UNKNOWN_AI_NOTE):
+                answer = answer[:-len(GS1_UNKNOWN_AI_NOTE)]
+            return GS1_REFUSAL_PREFIX + answer
+        if code == binding.DM_ERROR_DATA_TOO_LONG:
             raise _bad("element string does not fit the largest Data Matrix symbol", 0)
-        return grid
+        if code != binding.DM_OK:
+            raise _bad(answer, 0)
+        return answer
+
+    def datamatrixwidth(self, symbol, fontsize, unit):
+        """The column width for the widest symbol of symbol (a DATAMATRIX result or a range of
+        them) at fontsize pt, in unit; 0 when there is no symbol."""
+        size = DEFAULT_FONT_SIZE if _void(fontsize) or fontsize == "" else fontsize
+        if isinstance(size, str):
+            size = _number_text(size.strip())
+        if not isinstance(size, (int, float)) or isinstance(size, bool) or size is None \
+                or not math.isfinite(size) or not 1 <= size <= 400:
+            raise _bad("fontsize %s: use a size in pt from 1 to 400" % _shown(size), 1)
+        key = "PT" if _void(unit) or unit == "" else str(unit).strip().upper()
+        if key not in POINTS_PER_UNIT:
+            raise _bad("unit %r: use \"pt\", \"mm\", \"cm\" or \"in\"" % (unit,), 2)
+        widths = list(_line_widths(symbol))
+        if not widths:
+            return 0.0
+        module = size / 4
+        font_px = math.floor(size * SCREEN_PX_PER_PT + 0.5)
+        screen_module = max(1, math.floor(font_px / 4 + 0.5)) / SCREEN_PX_PER_PT
+        points = (CALC_COLUMN_SCALE * max(widths) * max(module, screen_module)
+                  + 2 * max(module, MARGIN_PT) + CALC_PADDING_PT)
+        # Rounded up to 0.01 of the unit, so the width typed in as shown is never short.
+        return math.ceil(points / POINTS_PER_UNIT[key] * 100 - 1e-9) / 100
 
     # XAddIn
     def getProgrammaticFuntionName(self, display_name):

@@ -93,6 +93,10 @@ def main():
         gs1 = found.get("DATAMATRIXGS1", {})
         checks.check([a.Name for a in gs1.get("Arguments", ())] == ["elementstring"],
                      "DATAMATRIXGS1(elementstring) in the function list")
+        width = found.get("DATAMATRIXWIDTH", {})
+        checks.check([(a.Name, a.IsOptional) for a in width.get("Arguments", ())]
+                     == [("symbol", False), ("fontsize", True), ("unit", True)],
+                     "DATAMATRIXWIDTH(symbol; [fontsize]; [unit]) in the function list")
         checks.check(grid.get("Category") == ADD_IN_CATEGORY and gs1.get("Category") == ADD_IN_CATEGORY
                      and "dmfont Data Matrix font" in grid.get("Description", ""),
                      "both in the category Add-In, with their descriptions")

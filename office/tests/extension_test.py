@@ -14,7 +14,9 @@
 """
 
 import importlib.util
+import re
 import struct
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -25,11 +27,14 @@ import office_test_support as support
 
 MANIFEST = "{http://openoffice.org/2001/manifest}"
 DESCRIPTION = "{http://openoffice.org/extensions/description/2006}"
-LIBRARIES = {  # file name in the folder -> the exports the component calls
-    "libdmfont.so.1": ["DMEncode", "DMGetRows", "DMGetCols", "DMGetCharAt"],
-    "dmfont.dll": ["DMEncode", "DMGetRows", "DMGetCols", "DMGetCharAt"],
-    "libdmfont-gs1.so.1": ["DMGS1ToMessage"],
-    "dmfont-gs1.dll": ["DMGS1ToMessage"],
+ENCODER_EXPORTS = ["DMEncoderInit", "DMEncoderEncode", "DMEncoderGetGrid", "DMEncoderErrorMessage",
+                   "DMEncoderSizeCount", "DMEncoderFindSize", "DMEncoderFindEncodation",
+                   "DMEncoderEncodationName"]
+LIBRARIES = {  # file name in the folder -> exports the component calls (through the binding)
+    "libdmfont-encoder.so.1": ENCODER_EXPORTS,
+    "dmfont-encoder.dll": ENCODER_EXPORTS,
+    "libdmfont-gs1.so.1": ["DMGS1ToMessage", "DMGS1CheckDigitalLink"],
+    "dmfont-gs1.dll": ["DMGS1ToMessage", "DMGS1CheckDigitalLink"],
 }
 PE_MACHINE = {"windows-x86": 0x14C, "windows-x86_64": 0x8664}
 FOLDER_PLATFORM = {"linux-x86_64": "linux_x86_64", "windows-x86": "windows_x86",
@@ -73,6 +78,15 @@ def elf_symbols_ok(data, wanted):
         (b"\0" + name.encode() + b"\0") in data for name in wanted)
 
 
+def elf_run_paths(data):
+    """The DT_RPATH and DT_RUNPATH strings of an ELF shared object (readelf -d)."""
+    with tempfile.NamedTemporaryFile(suffix=".so") as f:
+        f.write(data)
+        f.flush()
+        out = subprocess.run(["readelf", "-d", f.name], capture_output=True, text=True, check=True).stdout
+    return re.findall(r"\((?:RPATH|RUNPATH)\)\s+Library r(?:un)?path: \[(.*?)\]", out)
+
+
 def load_component(path):
     spec = importlib.util.spec_from_file_location("dmfont_calc", path)
     module = importlib.util.module_from_spec(spec)
@@ -92,6 +106,9 @@ def main():
                  and entries.get("Addins.xcu") == "application/vnd.sun.star.configuration-data",
                  "the manifest names the type library, the component and the add-in configuration")
     checks.check(all(path in names for path in entries), "every manifest entry is in the archive")
+    binding = Path(__file__).resolve().parents[2] / "python" / "dmfont" / "ctypes_binding.py"
+    checks.check(archive.read("ctypes_binding.py") == binding.read_bytes(),
+                 "the component's ctypes binding is the Python package's own module")
     description = ET.fromstring(archive.read("description.xml"))
     platforms = set(description.find(DESCRIPTION + "platform").get("value").split(","))
     folders = {n.split("/")[1] for n in names if n.startswith("lib/") and n.count("/") == 2 and not n.endswith("/")}
@@ -116,6 +133,9 @@ def main():
                              "%s: PE machine 0x%x, exports %s" % (path, machine, exports))
             else:
                 checks.check(elf_symbols_ok(data, wanted), "%s: x86-64 ELF with %s" % (path, wanted))
+                run_paths = elf_run_paths(data)
+                checks.check(all(p == "$ORIGIN" for p in run_paths),
+                             "%s: run path %s (the folder it is in, none of the build machine)" % (path, run_paths))
 
     module = load_component(component)
     cases = [(("win32", 32, ""), "windows-x86"), (("win32", 64, ""), "windows-x86_64"),
@@ -128,13 +148,38 @@ def main():
     with tempfile.TemporaryDirectory() as unpacked:
         archive.extractall(unpacked)
         libraries = module._Libraries(unpacked)
-        grid = libraries.grid(b"123456", 0, 0, 0)
-        checks.check(grid == "PHIAMBNHIF\nPLDBCDNEEF\nMEEMMMEMEE",
+        grid = libraries.grid(b"123456")
+        checks.check(grid == (0, "PHIAMBNHIF\nPLDBCDNEEF\nMEEMMMEMEE"),
                      "the component with the extension's own library: grid of 123456")
+        loaded = [path for path in open("/proc/self/maps").read().split() if "dmfont" in path]
+        checks.check(loaded and all(path.startswith(str(Path(unpacked).resolve())) or
+                                    path.startswith(unpacked) for path in loaded),
+                     "the encoder and the GS1 converter come from the extension: %s" % sorted(set(loaded)))
         if "lib/linux-x86_64/libdmfont-gs1.so.1" in names:
-            message = libraries.gs1_message(b"(01)09501101530003")
-            checks.check(message.startswith(b"~1") and b"0109501101530003" in message,
-                         "the GS1 converter gives a tilde-escaped message: %r" % message)
+            code, answer = libraries.grid(b"(01)09501101530004", flags=4)
+            checks.check(code == -6 and "check digit is 4, expected 3" in answer,
+                         "the bundled GS1 converter refuses a bad check digit: %r" % answer)
+        # Arguments that are no whole numbers: IllegalArgumentException (Err:502) naming them,
+        # never another Python error (which Calc would show as a bare #VALUE!).
+        addin = module.DataMatrixAddIn(None)
+        addin.libraries = libraries
+        illegal = module.IllegalArgumentException
+        for encodation, size in (("inf", None), ("-inf", None), ("nan", None), (float("inf"), None),
+                                 (float("nan"), None), (None, "inf"), (None, "NaN"), (None, float("-inf")),
+                                 (None, "1e400"), (2.5, None), (None, "7x7")):
+            try:
+                addin.datamatrix("A", encodation, size, None)
+                outcome = "no error"
+            except illegal as error:
+                outcome = "IllegalArgumentException: " + error.Message
+            except Exception as error:  # noqa: BLE001 (the fault this looks for)
+                outcome = "%s: %s" % (type(error).__name__, error)
+            name = "encodation" if encodation is not None else "size"
+            checks.check(outcome.startswith("IllegalArgumentException: " + name) and "use " in outcome,
+                         "DATAMATRIX(\"A\"; %r; %r): %s" % (encodation, size, outcome))
+        names_known = libraries.encodation_names()
+        checks.check(names_known[:5] == ["auto", "ascii", "c40", "text", "base256"],
+                     "the encodation names are asked of the library: %s" % names_known)
     addin = module.DataMatrixAddIn(None)
     checks.check(addin.getProgrammaticFuntionName("DATAMATRIX") == "datamatrix"
                  and addin.getDisplayFunctionName("datamatrixgs1") == "DATAMATRIXGS1"

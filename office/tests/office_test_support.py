@@ -21,7 +21,7 @@ def arguments(extra=None):
     parser.add_argument("--work", type=Path, required=True)
     parser.add_argument("--extension", type=Path, required=True)
     parser.add_argument("--fonts", type=Path, required=True)
-    parser.add_argument("--library", type=Path, required=True, help="libdmfont.so.1")
+    parser.add_argument("--library", type=Path, required=True, help="libdmfont-encoder.so.1")
     parser.add_argument("--gs1-library", type=Path)
     for name, kwargs in (extra or []):
         parser.add_argument(name, **kwargs)

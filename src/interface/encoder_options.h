@@ -4,13 +4,12 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
 #include "dmfont_encoder.h"
+#include "interface/encoder_state.h"
 
 namespace dmfont {
 
-// Whether the pipeline encodes with this encodation (0..7). X12, EDIFACT and the minimal
-// stream are refused until the encodation stage has them.
+// Whether the pipeline encodes with this encodation (0..7).
 bool PipelineEncodes(Encodation encodation);
 
 // Checks `options` (their structSize bytes; nullptr: the defaults) into `out`. Returns DM_OK,

@@ -166,8 +166,8 @@ TEST_F(MinimalRoundTrip, MinimalEndsAtEveryCapacity) {
 // of the symbol (length 0) where the data fill it exactly.
 TEST_F(MinimalRoundTrip, MinimalBase256Fields) {
   Rng rng(8102u);
-  for (size_t length :
-       {1u, 5u, 100u, 248u, 249u, 250u, 251u, 300u, 500u, 1000u, 1300u, 1554u, 1555u, 1556u}) {
+  for (size_t length : {1u, 5u, 100u, 248u, 249u, 250u, 251u, 300u, 500u, 1000u, 1300u, 1554u,
+                        1555u, 1556u, 1557u}) {
     std::string message;
     for (size_t k = 0; k < length; ++k) message += static_cast<char>(rng.Between(128, 255));
     const int32_t width = EncodeWith(*state_, message, Encodation::Minimal);
@@ -176,6 +176,11 @@ TEST_F(MinimalRoundTrip, MinimalBase256Fields) {
       continue;
     }
     ASSERT_TRUE(RoundTrip(message, Encodation::Minimal)) << length;
+    if (length == 1556) {
+      // 231, the length 0 (randomised at position 2: 0 + 43 + 1) and 1556 bytes fill 1558.
+      EXPECT_EQ(state_->codewords[0], 231);
+      EXPECT_EQ(state_->codewords[1], 44);
+    }
   }
 }
 
@@ -209,7 +214,7 @@ TEST_F(MinimalRoundTrip, RandomMessagesNeverLargerThanAnyEncodation) {
         functionBytes |= b == 232 || b == 234 || b == 236 || b == 237;
       }
       const int32_t shape = i % 3;
-      // The rectangles hold at most 49 codewords.
+      // No rectangle holds as much as the larger squares.
       if (shape != kShapeSquare &&
           EncodeWith(*state_, message, Encodation::Minimal, -1, shape) == 0)
         continue;
@@ -263,6 +268,7 @@ TEST_F(MinimalRoundTrip, TildeFunctionsAndGs1MeanWhatAsciiMeans) {
       "ABCDEFGHIJKLMNOPQ",
       "A~1BCDEFGHIJKLMNOPQ",
       "12~1ABCDEFGHIJKLMNOP",
+      "~09~1ABCDEFGHIJKLMNOP",  // the digits apart: FNC1 third, a group separator
       "~~ABC~@DEF~Zxyz~d065~d233",
       "ABCDEFGHIJKLMNOP~1",
   };

@@ -2,10 +2,15 @@
 """Shared pieces of the end-to-end font tests: the symbols, the library's grid, the reference
 drawing of the modules and the decoder."""
 
-import ctypes
+import os
+import sys
 
 import zxingcpp
 from PIL import Image, ImageChops
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "python",
+                                "dmfont"))
+from ctypes_binding import Classic  # noqa: E402  (the project's one ctypes binding)
 
 MODULE_PX = 8  # a 32 px font: four modules per em
 FONT_PX = 4 * MODULE_PX
@@ -31,23 +36,13 @@ class Library:
     """The shared library through its four exported functions, as a host calls them."""
 
     def __init__(self, path):
-        lib = ctypes.CDLL(path)
-        lib.DMEncode.argtypes = [ctypes.c_char_p, ctypes.c_int16, ctypes.c_int16, ctypes.c_int16]
-        lib.DMEncode.restype = ctypes.c_int32
-        lib.DMGetRows.restype = ctypes.c_int32
-        lib.DMGetCols.restype = ctypes.c_int32
-        lib.DMGetCharAt.argtypes = [ctypes.c_int16, ctypes.c_int16]
-        lib.DMGetCharAt.restype = ctypes.c_int16
-        self._lib = lib
+        self._lib = Classic(path)
 
     def grid(self, message, size):
-        width = self._lib.DMEncode(message.encode("latin-1"), 0, size, 0)
-        if width == 0:
+        lines = self._lib.grid(message.encode("latin-1"), 0, size)
+        if lines is None:
             raise ValueError("message fits no symbol")
-        rows, cols = self._lib.DMGetRows(), self._lib.DMGetCols()
-        assert cols == width
-        return ["".join(chr(self._lib.DMGetCharAt(r, c)) for c in range(cols))
-                for r in range(rows)]
+        return lines
 
 
 def draw_modules(grid, module_px=MODULE_PX, quiet=QUIET_MODULES):

@@ -9,12 +9,13 @@
 
 #include "core/encoder_state.h"
 #include "interface/encode_pipeline.h"
+#include "symbol/size_selection.h"
 
 namespace dmfont::testing {
 
-constexpr int32_t kShapeSquare = 0;
-constexpr int32_t kShapeRectangle = 1;
-constexpr int32_t kShapeAny = 2;
+using dmfont::kShapeAny;
+using dmfont::kShapeRectangle;
+using dmfont::kShapeSquare;
 
 // `sizeRow` is a row of SymbolSizeTable, -1 for automatic sizing. Returns the symbol width,
 // 0 when no size holds the data. Byte 0 may be data unless tilde escapes are on.
