@@ -210,7 +210,7 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
                 _options_cache[key] = checked
     else:
         checked = options(encodation, size, shape, tilde, utf8, gs1)
-    if data.__class__ is str and utf8 is False:
+    if isinstance(data, str) and utf8 is False:
         try:
             payload = data.encode("latin-1")
         except UnicodeEncodeError:
