@@ -151,6 +151,8 @@ def _flag(value: object, name: str) -> bool:
 
 _local = threading.local()
 _options_cache: Dict[Tuple[Any, ...], Tuple[int, int, int, int]] = {}
+_KEY_CLASSES = (str, int)  # the argument types whose values the cache may compare
+_MAX_BYTES = _binding.MAX_MESSAGE_BYTES
 
 
 def _state() -> Any:
@@ -197,10 +199,10 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
     """
     # The checked options of a combination seen before, from a small cache. Only exact
     # str/int/bool arguments use it: True == 1 and 1.0 == 1 must not pass as each other.
-    key = (encodation, size, shape, tilde, utf8, gs1)
-    ec, sc = encodation.__class__, size.__class__
-    if (ec is str or ec is int) and (sc is str or sc is int) and shape.__class__ is str and \
-            tilde.__class__ is bool and utf8.__class__ is bool and gs1.__class__ is bool:
+    if (tilde is False or tilde is True) and (utf8 is False or utf8 is True) and \
+            (gs1 is False or gs1 is True) and encodation.__class__ in _KEY_CLASSES and \
+            size.__class__ in _KEY_CLASSES and shape.__class__ is str:
+        key = (encodation, size, shape, tilde, utf8, gs1)
         checked = _options_cache.get(key)
         if checked is None:
             checked = options(encodation, size, shape, tilde, utf8, gs1)
@@ -213,7 +215,7 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
             payload = data.encode("latin-1")
         except UnicodeEncodeError:
             payload = _message(data, False)
-        if len(payload) > _binding.MAX_MESSAGE_BYTES:
+        if len(payload) > _MAX_BYTES:
             payload = _message(data, False)
     else:
         payload = _message(data, utf8)

@@ -5,8 +5,9 @@
 A fresh virtual environment (with the system's site packages: Debian's setuptools, pytest,
 Pillow, ReportLab and zxing-cpp), `pip install --no-build-isolation ./python` with no package
 index, a wheel built the same way (checked for the library, the extension, the font and the
-type information), then pytest on python/tests from outside the source tree, with the extension and on the
-ctypes path.
+type information) and installed into an environment without the system's packages, then
+pytest on python/tests from outside the source tree, with the extension and on the ctypes
+path.
 
 usage: venv_install.py --work DIR [--classic LIBDMFONT] [pytest arguments...]
 """
@@ -20,6 +21,13 @@ import venv
 import zipfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SMOKE = """
+import dmfont
+symbol = dmfont.encode("123456")
+assert symbol.rows == ["PHIAMBNHIF", "PLDBCDNEEF", "MEEMMMEMEE"], symbol.rows
+assert dmfont.BACKEND == "extension" and symbol.to_png().startswith(b"\\x89PNG")
+assert dmfont.gs1("(01)09501101530003") == "~10109501101530003"
+"""
 
 
 def run(*command, **kwargs):
@@ -58,6 +66,15 @@ def main():
         sys.exit("the wheel lacks the extension dmfont._fast: %s" % names)
     if "linux_x86_64" not in wheel and "-none-any" in wheel:
         sys.exit("the wheel %s is not platform-specific" % wheel)
+
+    # The wheel in an environment of its own, without the system's packages: it needs nothing
+    # beyond the standard library.
+    plain = os.path.join(work, "plain")
+    venv.EnvBuilder(with_pip=True, clear=True).create(plain)
+    plain_python = os.path.join(plain, "bin", "python")
+    run(plain_python, "-m", "pip", "--isolated", "install", "--no-index",
+        os.path.join(wheels, wheel), env=env)
+    run(plain_python, "-c", SMOKE, cwd=work, env=env)
 
     # The installed copy, not the source tree: run from the work folder.
     env.update(DMFONT_EXPECT_INSTALLED=environment)
