@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
 #include "symbol/size_table.h"
+#include "symbol/symbol_state.h"
 
 namespace dmfont {
 
-// The sizes automatic sizing chooses among (EncoderState::requestedShape).
+// The sizes automatic sizing chooses among (CoreState::requestedShape).
 constexpr int32_t kShapeSquare = 0;     // the 24 squares (ISO/IEC 16022's automatic choice)
 constexpr int32_t kShapeRectangle = 1;  // the 6 rectangles of ISO/IEC 16022 and the 18 DMRE ones
 constexpr int32_t kShapeAny = 2;        // all 48 sizes
@@ -31,6 +31,6 @@ int32_t SizeCandidates(int32_t shape, int32_t requestedSize, int32_t (&out)[kMax
 // state.requestedShape in the order of SizeCandidates (applying the C40/Text unlatch
 // omission to the sizes of the shape); returns the row index or -1 when no size holds
 // them.
-int32_t SelectSymbolSize(EncoderState& state);
+int32_t SelectSymbolSize(SymbolState& state);
 
 }  // namespace dmfont
