@@ -268,6 +268,7 @@ TEST_F(MinimalRoundTrip, TildeFunctionsAndGs1MeanWhatAsciiMeans) {
       "ABCDEFGHIJKLMNOPQ",
       "A~1BCDEFGHIJKLMNOPQ",
       "12~1ABCDEFGHIJKLMNOP",
+      "~09~1ABCDEFGHIJKLMNOP",  // the digits apart: FNC1 third, a group separator
       "~~ABC~@DEF~Zxyz~d065~d233",
       "ABCDEFGHIJKLMNOP~1",
   };
