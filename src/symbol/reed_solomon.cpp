@@ -10,8 +10,6 @@
 // rather than 256.
 #include "symbol/reed_solomon.h"
 
-#include "symbol/size_table.h"
-
 #if defined(__SSE2__) && !defined(DMFONT_SCALAR)
 #  define DMFONT_RS_SSE2 1
 #  include <emmintrin.h>
