@@ -172,7 +172,8 @@ def main():
             names.append("zxing-cpp")
         print("\n### %s (%d messages a corpus, seed %d)\n" % (setting, args.count, args.seed))
         print("Mean symbol area in modules; behind each other encoder: messages it encodes "
-              "larger / smaller than dmfont minimal (— : takes no such input).\n")
+              "larger / smaller than dmfont minimal (— : takes no such input; [n none]: n "
+              "messages it gave no symbol for).\n")
         print("| corpus | " + " | ".join(names) + " |")
         print("|---" * (len(names) + 1) + "|")
         for cname, messages in corpus.items():
@@ -198,8 +199,10 @@ def main():
                     continue
                 both = [(a, b) for a, b in zip((area(s) for s in minimal), got)
                         if a is not None and b is not None]
-                mean = sum(b for _, b in both) / max(1, len(both))
-                cell = "%.1f" % mean
+                held = [b for b in got if b is not None]
+                cell = "%.1f" % (sum(held) / len(held))
+                if len(held) < len(got):
+                    cell += " [%d none]" % (len(got) - len(held))
                 if name != "dmfont minimal":
                     larger = sum(1 for a, b in both if b > a)
                     fewer = sum(1 for a, b in both if b < a)

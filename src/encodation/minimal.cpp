@@ -270,7 +270,10 @@ class Emitter {
 // can ever be the cheaper one (sums are formed in 32 bits).
 void Search(MinimalWork& work, int32_t n) {
   constexpr uint32_t kBarred = 0x10000;
-  std::memset(work.cost, 0xFF, sizeof(work.cost[0]) * static_cast<size_t>(n + 1));
+  constexpr int32_t kRing = kMinimalCostRing - 1;  // the mask of a row
+  // Rows i..i+2 in use while position i is searched; the endings read n-4..n.
+  static_assert(kMinimalCostRing >= 8 && (kMinimalCostRing & kRing) == 0);
+  std::memset(work.cost, 0xFF, sizeof work.cost);
   work.cost[0][kMinAscii] = 0;
   work.back[0][kMinAscii] = 0xFF;
   const uint16_t* items = work.items;
@@ -282,7 +285,7 @@ void Search(MinimalWork& work, int32_t n) {
     return better;
   };
   for (int32_t i = 0; i <= n; ++i) {
-    uint16_t* c = work.cost[i];
+    uint16_t* c = work.cost[i & kRing];
     uint8_t* b = work.back[i];
     // Back to ASCII: the unlatch of C40, Text and X12 (with the Shift 1 filler behind two
     // values of C40 and Text), EDIFACT's unlatch value with the values in front of it, and
@@ -307,19 +310,20 @@ void Search(MinimalWork& work, int32_t n) {
     const bool field = ascii + 2 <= c[kMinBase256];
     c[kMinBase256] = static_cast<uint16_t>(field ? ascii + 2 : c[kMinBase256]);
     b[kMinBase256] = static_cast<uint8_t>(field ? 0 : b[kMinBase256]);  // from ASCII
-    work.base256Start[i] = static_cast<int16_t>(field ? i : work.base256Start[i]);
+    work.base256Start[i & kRing] = static_cast<int16_t>(field ? i : work.base256Start[i & kRing]);
     if (i == n) break;
 
     const uint16_t item = items[i];
     const ItemClass& k = kItemClasses.of[item];
-    uint16_t* next = work.cost[i + 1];
+    uint16_t* next = work.cost[(i + 1) & kRing];
+    std::memset(work.cost[(i + 2) & kRing], 0xFF, sizeof work.cost[0]);
     uint8_t* nextBack = work.back[i + 1];
     constexpr uint32_t kStep = 1u << 4;
     relax(next, nextBack, kMinAscii, ascii + k.ascii, kMinAscii | kStep);
     if (i + 1 < n) {
       const bool pair = k.digit && kItemClasses.of[items[i + 1]].digit;
-      relax(work.cost[i + 2], work.back[i + 2], kMinAscii, ascii + 1u + (pair ? 0u : kBarred),
-            kMinAscii | (2u << 4));
+      relax(work.cost[(i + 2) & kRing], work.back[i + 2], kMinAscii,
+            ascii + 1u + (pair ? 0u : kBarred), kMinAscii | (2u << 4));
     }
     for (int32_t p = 0; p < 3; ++p) {
       const int32_t t = p + k.c40;
@@ -343,11 +347,11 @@ void Search(MinimalWork& work, int32_t n) {
           (kMinEdifact + 3) | kStep);
     // Base256 carries data bytes; the 250th byte of a field needs the second length codeword.
     const uint32_t byteBar = k.byte ? 0u : kBarred;
-    const int32_t start = work.base256Start[i];
+    const int32_t start = work.base256Start[i & kRing];
     const bool shortField = i + 1 - start <= kMaxShortField;
     if (relax(next, nextBack, kMinBase256,
               c[kMinBase256] + 1u + byteBar + (shortField ? 0u : kBarred), kMinBase256 | kStep)) {
-      work.base256Start[i + 1] = static_cast<int16_t>(start);
+      work.base256Start[(i + 1) & kRing] = static_cast<int16_t>(start);
     }
     relax(next, nextBack, kMinBase256Long,
           c[kMinBase256] + 2u + byteBar + (shortField ? kBarred : 0u), kMinBase256 | kStep);
@@ -359,7 +363,7 @@ void Search(MinimalWork& work, int32_t n) {
 // Every way to end the stream, with what it needs of the body capacity.
 int32_t CollectEndings(const MinimalWork& work, int32_t n, EndOption* options) {
   int32_t count = 0;
-  const uint16_t* c = work.cost[n];
+  const uint16_t* c = work.cost[n % kMinimalCostRing];
   const auto add = [&](int32_t need, int32_t state, int32_t tail, bool exact, bool toEnd) {
     options[count++] = EndOption{need, state, tail, exact, toEnd};
   };
@@ -382,7 +386,7 @@ int32_t CollectEndings(const MinimalWork& work, int32_t n, EndOption* options) {
   for (int32_t tail = 1; tail <= 4 && tail <= n; ++tail) {
     const int32_t ascii = AsciiItemsCost(work.items, n - tail, n);
     if (ascii > 2) break;
-    const uint16_t* at = work.cost[n - tail];
+    const uint16_t* at = work.cost[(n - tail) % kMinimalCostRing];
     if (ascii == 1) {
       for (const int32_t s : {kMinC40, kMinText, kMinX12}) {
         if (at[s] != kInfinite) add(at[s] + 1, s, tail, true, false);

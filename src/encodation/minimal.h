@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/minimal_work.h"
 #include "encodation/encodation_state.h"
+#include "encodation/minimal_work.h"
 
 namespace dmfont {
 

@@ -116,17 +116,21 @@ struct WrappedCodeword {
 // (row variant * 4 + the top row's place in its group) << 13; for a reference in column
 // q, the module column of the shape's left column | kWideMiddle and kWideRight for the
 // border columns in it.
-constexpr uint32_t RowLine(const SymbolSpec& spec, int32_t r) {
-  const int32_t top = ModuleRow(spec, r - 2);
-  const int32_t variant = Variant(ModuleRow(spec, r - 1) - top, ModuleRow(spec, r) - top);
-  return static_cast<uint32_t>((top >> 2) * spec.cols) |
-         static_cast<uint32_t>(variant * 4 + (top & 3)) << kLookupShift;
+constexpr uint32_t RowLineOf(int32_t top, int32_t second, int32_t third, int32_t cols) {
+  const int32_t variant = Variant(second - top, third - top);
+  return static_cast<uint32_t>((top >> 2) * cols) | static_cast<uint32_t>(variant * 4 + (top & 3))
+                                                        << kLookupShift;
 }
-constexpr uint32_t ColLine(const SymbolSpec& spec, int32_t q) {
-  const int32_t left = ModuleCol(spec, q - 2);
-  const int32_t variant = Variant(ModuleCol(spec, q - 1) - left, ModuleCol(spec, q) - left);
+constexpr uint32_t ColLineOf(int32_t left, int32_t second, int32_t third) {
+  const int32_t variant = Variant(second - left, third - left);
   return static_cast<uint32_t>(left) | (kSecondStep[variant] == 3 ? kWideMiddle : 0) |
          (kThirdStep[variant] == 4 ? kWideRight : 0);
+}
+constexpr uint32_t RowLine(const SymbolSpec& spec, int32_t r) {
+  return RowLineOf(ModuleRow(spec, r - 2), ModuleRow(spec, r - 1), ModuleRow(spec, r), spec.cols);
+}
+constexpr uint32_t ColLine(const SymbolSpec& spec, int32_t q) {
+  return ColLineOf(ModuleCol(spec, q - 2), ModuleCol(spec, q - 1), ModuleCol(spec, q));
 }
 
 struct AssemblyPlans {
@@ -540,14 +544,34 @@ static_assert(DmreShapesPack());
 
 DMFONT_CONSTANT_TABLE(DmreShapes, kDmreShapes, MakeDmreShapes());
 
+// The module row (column) of each mapping row (column), counted without a division: each
+// region adds the two border modules between it and the next.
+inline void ModuleLines(int32_t count, int32_t regionData, int32_t* out) {
+  for (int32_t i = 0, offset = 1, inRegion = 0; i < count; ++i) {
+    out[i] = i + offset;
+    if (++inRegion == regionData) {
+      inRegion = 0;
+      offset += 2;
+    }
+  }
+}
+
 DMFONT_NOINLINE void AssembleDmre(SymbolState& state, int32_t s) {
   const SymbolSpec& spec = state.symbol;
   uint8_t* groups = state.moduleGroups;
   const int32_t cols = spec.cols;
+  int32_t moduleRow[LargestDmreMapSide()];
+  int32_t moduleCol[LargestDmreMapSide()];
+  ModuleLines(spec.mapRows, spec.regionDataRows, moduleRow);
+  ModuleLines(spec.mapCols, spec.regionDataCols, moduleCol);
   uint32_t rowLine[LargestDmreMapSide()];
   uint32_t colLine[LargestDmreMapSide()];
-  for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
-  for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = ColLine(spec, q);
+  for (int32_t r = 2; r < spec.mapRows; ++r) {
+    rowLine[r] = RowLineOf(moduleRow[r - 2], moduleRow[r - 1], moduleRow[r], cols);
+  }
+  for (int32_t q = 2; q < spec.mapCols; ++q) {
+    colLine[q] = ColLineOf(moduleCol[q - 2], moduleCol[q - 1], moduleCol[q]);
+  }
   const uint16_t* shapes = kDmreShapes.shape + kDmreShapes.first[s - kStandardSizeCount];
   const WrappedCodeword* none = nullptr;
   const int32_t placed = PlacedCount(spec);
@@ -564,7 +588,7 @@ DMFONT_NOINLINE void AssembleDmre(SymbolState& state, int32_t s) {
       if ((codeword << bit & 0x80) == 0) continue;
       const placement::MatrixPosition p =
           placement::ShapeModule(spec.mapRows, spec.mapCols, row, col, corner, bit);
-      SetModule(groups, ModuleAt(spec, ModuleRow(spec, p.row), ModuleCol(spec, p.col)));
+      SetModule(groups, ModuleAt(spec, moduleRow[p.row], moduleCol[p.col]));
     }
   }
 }

@@ -8,7 +8,7 @@
 
 namespace dmfont {
 
-// The sizes automatic sizing chooses among (EncoderState::requestedShape).
+// The sizes automatic sizing chooses among (CoreState::requestedShape).
 constexpr int32_t kShapeSquare = 0;     // the 24 squares (ISO/IEC 16022's automatic choice)
 constexpr int32_t kShapeRectangle = 1;  // the 6 rectangles of ISO/IEC 16022 and the 18 DMRE ones
 constexpr int32_t kShapeAny = 2;        // all 48 sizes

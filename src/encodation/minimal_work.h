@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The storage of the minimal encodation (encodation/minimal.cpp): the cheapest path to every state
-// of every position, kept whole so that the path behind the best ending can be read back for each
-// capacity.
+// The storage of the minimal encodation (encodation/minimal.cpp): how the cheapest path to
+// every state of every position arrives, kept whole so that the path behind the best ending
+// can be read back for each capacity (about 48 KB).
 #pragma once
 
 #include <cstdint>
@@ -26,13 +26,18 @@ enum MinimalStateIndex : int32_t {
 // A message item: a data byte 0..255, or FNC1.
 constexpr uint16_t kMinimalFnc1 = 256;
 
+// The search looks two positions ahead and the endings five back: costs are kept for the
+// last kMinimalCostRing positions only, position i in row i % kMinimalCostRing.
+constexpr int32_t kMinimalCostRing = 8;
+
 struct MinimalWork {
   // Cheapest codeword count that reaches each state with the items before the position.
-  uint16_t cost[kMessageCapacity + 1][kMinStateCount];
-  // How: the previous state (low four bits) and the items consumed on the way (0..2, above).
-  uint8_t back[kMessageCapacity + 1][kMinStateCount];
+  uint16_t cost[kMinimalCostRing][kMinStateCount];
   // Where the cheapest short Base256 field reaching the position started.
-  int16_t base256Start[kMessageCapacity + 1];
+  int16_t base256Start[kMinimalCostRing];
+  // How each state of each position was reached: the previous state (low four bits) and
+  // the items consumed on the way (0..2, above).
+  uint8_t back[kMessageCapacity + 1][kMinStateCount];
   uint16_t items[kMessageCapacity];
   // The chosen path, (position << 4) | state, from the start.
   uint16_t path[3 * (kMessageCapacity + 1) + 8];
