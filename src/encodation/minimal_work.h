@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The storage of the minimal encodation (encodation/minimal.cpp): the cheapest path to every state
-// of every position, kept whole so that the path behind the best ending can be read back for each
-// capacity.
+// The storage of the minimal encodation (encodation/minimal.cpp): how the cheapest path to
+// every state of every position arrives, kept whole so that the path behind the best ending
+// can be read back for each capacity (about 48 KB).
 #pragma once
 
 #include <cstdint>
