@@ -69,17 +69,19 @@ int32_t SizeCandidates(int32_t shape, int32_t requestedSize, int32_t (&out)[kMax
   return count;
 }
 
-int32_t SelectSymbolSize(SymbolState& state) {
+namespace {
+
+// The walk over the sizes of a shape: the squares are the first rows of the table, in order,
+// and take no lookup of their order (the walk of every DMEncode).
+template <bool kSquares>
+int32_t WalkSizes(SymbolState& state, int32_t shape) {
   const int32_t n = state.codewordCount;
-  if (state.requestedSize != -1 && n <= SymbolSizeTable[state.requestedSize].dataCodewords) {
-    return state.requestedSize;
-  }
   const bool inC40OrText =
       state.currentEncodation == Encodation::C40 || state.currentEncodation == Encodation::Text;
-  const int32_t shape = ShapeOf(state.requestedShape);
   const int8_t* rows = kShapeOrders.row[shape];
-  for (int32_t k = 0; k < kShapeOrders.count[shape]; ++k) {
-    const int32_t j = rows[k];
+  const int32_t count = kSquares ? kSquareSizeCount : kShapeOrders.count[shape];
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t j = kSquares ? k : rows[k];
     const int32_t capacity = SymbolSizeTable[j].dataCodewords;
     if (n <= capacity) return j;
     if (!inC40OrText || capacity != n - 1) continue;
@@ -96,6 +98,17 @@ int32_t SelectSymbolSize(SymbolState& state) {
     }
   }
   return -1;
+}
+
+}  // namespace
+
+int32_t SelectSymbolSize(SymbolState& state) {
+  if (state.requestedSize != -1 &&
+      state.codewordCount <= SymbolSizeTable[state.requestedSize].dataCodewords) {
+    return state.requestedSize;
+  }
+  const int32_t shape = ShapeOf(state.requestedShape);
+  return shape == kShapeSquare ? WalkSizes<true>(state, shape) : WalkSizes<false>(state, shape);
 }
 
 }  // namespace dmfont
