@@ -297,7 +297,8 @@ class BatchTest(unittest.TestCase):
         result = run(["--batch"], stdin)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"line 2:", result.stderr)
-        expected = "\n".join(GRID_123456) + "\n\n" + "\n".join(grid_of(["A"])) + "\n"
+        # The line that failed leaves an empty block: block n is line n.
+        expected = "\n".join(GRID_123456) + "\n\n\n" + "\n".join(grid_of(["A"])) + "\n"
         self.assertEqual(result.stdout.decode(), expected)
 
         result = run(["--batch", "-f", "utf8", "--quiet-zone", "0"], b"123456\nA")
@@ -847,7 +848,8 @@ class PdfTest(unittest.TestCase, ModuleGridCheck):
             self.assertGreater(height, 22 * 1.44 + 6)
             text = subprocess.run(["pdftotext", captioned, "-"], capture_output=True,
                                   check=True, timeout=60).stdout.decode()
-            self.assertIn("Hello from dmfont", text)
+            # Wrapped to the symbol's width.
+            self.assertEqual(text.split()[-3:], ["Hello", "from", "dmfont"])
             image = rasterise_pdf(captioned, 300, False)
             self.assertEqual(decode(aimed(image.crop((0, 0, image.width, 22 * 6)))), message)
             env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
@@ -864,8 +866,10 @@ class PdfTest(unittest.TestCase, ModuleGridCheck):
                          b"\n".join(lines) + b"\n")
             self.assertEqual(result.returncode, 1)
             self.assertIn(b"line 2:", result.stderr)
-            self.assertEqual(len(pdf_pages(path)), 3)
-            for page, message in [(1, lines[0]), (2, lines[2]), (3, lines[3])]:
+            # The line that failed leaves a blank page: page n is line n.
+            self.assertEqual(len(pdf_pages(path)), 4)
+            self.assertIsNone(dark_box(rasterise_pdf(path, 72, False, 2)))
+            for page, message in [(1, lines[0]), (3, lines[2]), (4, lines[3])]:
                 with self.subTest(page=page):
                     self.assertEqual(decode(aimed(rasterise_pdf(path, 300, False, page))),
                                      message)
@@ -1004,7 +1008,7 @@ class SizingTest(unittest.TestCase):
         (["-f", "pdf", "--module", "0", "x"], b"bad --module '0'"),
         (["-f", "png", "--module", "0.5mm", "x"], b"--module with -f png needs --dpi"),
         (["-f", "png", "--dpi", "1200", "--module", "3mm", "x"], b"142 pixels per module"),
-        (["-f", "pdf", "--module", "30mm", "x"], b"--module of more than an inch"),
+        (["-f", "pdf", "--module", "30mm", "x"], b"--module 30mm is out of range"),
         (["-f", "png", "--dpi", "300", "--module", "0.5mm", "--scale", "3", "x"],
          b"--module and --scale exclude each other"),
     ]
@@ -1098,13 +1102,17 @@ class HtmlPrintTest(unittest.TestCase, ModuleGridCheck):
 
     def test_print_rules(self):
         page = run(["-f", "html", "--dpi", "300", "--module", "0.5mm", "123456"]).stdout.decode()
-        rule = re.search(r"@media print \{(.*?)\n\}", page, re.S).group(1)
+        rule = re.findall(r"@media print \{(.*?)\n\}", page, re.S)[-1]
         self.assertIn("font-size: 16px; line-height: 16px", rule)
-        self.assertIn("scale(0.48)", rule)  # 7.68 px of font for 16 px of layout
+        # 7.68 px of font for 16 px of layout, by the stylesheet's scale rule.
+        self.assertIn("--dmfont-print-scale: 0.48;", rule)
+        self.assertIn("transform: scale(var(--dmfont-print-scale))", page)
         self.assertIn('data-print-font-pt="5.76"', page)
         # On screen the font size stays a multiple of 4 px and the line height equals it.
         self.assertIn("font-size: 32px; line-height: 32px", page)
-        self.assertNotIn("@media print", run(["-f", "html", "123456"]).stdout.decode())
+        screen = run(["-f", "html", "123456"]).stdout.decode()
+        self.assertNotIn("--dmfont-print-scale:", screen)
+        self.assertNotIn("@page", screen)
         page = run(["-f", "html", "--module", "1mm", "123456"]).stdout.decode()
         self.assertIn("font-size: 16px; line-height: 16px", page)
 

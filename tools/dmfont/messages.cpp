@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "messages.h"
 
+#include "caption.h"
 #include "dmfont_gs1.h"
 
 namespace dmfont_cli {
@@ -68,29 +69,93 @@ std::vector<std::string> EscapesKeptAsData(const std::string& message) {
   return escapes;
 }
 
-std::optional<Symbol> EncodeSmallest(const std::string& message, int sizeArgument, bool tilde,
-                                     int* chosen) {
-  std::optional<Symbol> best;
-  bool bestHasSize = false;
-  for (int encodation = 0; encodation <= 4; ++encodation) {
-    std::optional<Symbol> symbol = Encode(message, encodation, sizeArgument, tilde);
-    if (!symbol) continue;
-    const bool hasSize = sizeArgument != 0 && SizeArgumentOf(*symbol) == sizeArgument;
-    bool better = !best;
-    if (best) {
-      if (hasSize != bestHasSize) {
-        better = hasSize;
-      } else {
-        better = symbol->width * symbol->height < best->width * best->height;
-      }
+namespace {
+
+constexpr const char* kNoFitMessage = "message too long for any Data Matrix symbol";
+constexpr const char* kNulMessage =
+    "the message contains a byte 0, which the encoder cannot take (it reads NUL-terminated "
+    "strings); with -t, write that byte as ~d000";
+
+void Report(Prepared* out, const std::string& where, const std::string& text) {
+  out->diagnostics += "dmfont: " + where + text + "\n";
+}
+
+}  // namespace
+
+void Prepare(const Settings& settings, Encoder* encoder, const std::string& input,
+             const std::string& where, Prepared* out) {
+  *out = Prepared();
+  out->render = settings.render;
+  EncodeRequest request = settings.request;
+  std::string message = input;
+  std::string caption;
+  if (settings.gs1) {
+    const Gs1Conversion gs1 = ConvertGs1(input, settings.gs1UnknownAi, settings.gs1AddCheckDigit);
+    if (!gs1.valid) {
+      Report(out, where, gs1.error);
+      out->status = kExitUsage;
+      return;
     }
-    if (better) {
-      best = std::move(symbol);
-      bestHasSize = hasSize;
-      *chosen = encodation;
+    if (!gs1.note.empty()) Report(out, where, gs1.note);
+    if (settings.gs1Check) {
+      out->verdict = "valid: " + gs1.humanReadable + "\nmessage: " + gs1.message + "\n";
+      return;
+    }
+    message = gs1.message;
+    caption = gs1.humanReadable;
+    // FNC1 first: GS1 data go in ASCII with tilde escapes on (or the shortest encodation).
+    request.tilde = true;
+    if (request.encodation != kEncodationMinimal) request.encodation = kEncodationAscii;
+  } else {
+    caption = settings.request.utf8 ? CleanUtf8(input) : Latin1ToUtf8(input);
+  }
+  if (message.find('\0') != std::string::npos) {
+    Report(out, where, kNulMessage);
+    out->status = kExitUsage;
+    return;
+  }
+  if (message.size() > kMaxMessageBytes) {
+    Report(out, where,
+           "message too long: " + std::to_string(message.size()) +
+               " bytes; the encoder takes at most " + std::to_string(kMaxMessageBytes));
+    out->status = kExitNoFit;
+    return;
+  }
+  if (request.utf8 && !IsUtf8(message)) {
+    Report(out, where, "--utf8: the message is not UTF-8");
+    out->status = kExitUsage;
+    return;
+  }
+  Symbol symbol;
+  const EncodeStatus status = encoder->Encode(message, request, &symbol);
+  if (status == EncodeStatus::kBadUtf8) {
+    Report(out, where, "--utf8: the message is not UTF-8");
+    out->status = kExitUsage;
+    return;
+  }
+  if (status != EncodeStatus::kOk) {
+    Report(out, where, kNoFitMessage);
+    out->status = kExitNoFit;
+    return;
+  }
+  if (request.tilde && request.encodation != kEncodationAscii && !settings.gs1) {
+    const std::vector<std::string> escapes = EscapesKeptAsData(message);
+    if (!escapes.empty()) {
+      std::string list;
+      for (const std::string& e : escapes) list += (list.empty() ? "" : ", ") + e;
+      Report(out, where,
+             "warning: " + list + (escapes.size() > 1 ? " are" : " is") +
+                 " encoded as data under -e " + EncodationName(request.encodation) +
+                 ": these tilde escapes take effect only in ASCII encodation; use -e ascii");
     }
   }
-  return best;
+  if (request.size != 0 && symbol.sizeNumber != request.size) {
+    Report(out, where,
+           "warning: the message does not fit " + SizeName(request.size) + "; encoded as " +
+               SizeName(symbol.sizeNumber));
+  }
+  if (settings.humanReadable) out->render.caption = caption;
+  out->symbol = std::move(symbol);
 }
 
 }  // namespace dmfont_cli

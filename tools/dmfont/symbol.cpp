@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 
 #include "dmfont.h"
 
 namespace dmfont_cli {
+
+namespace {
 
 // ECC200 symbol sizes (rows x cols): 24 square, then 6 rectangular.
 const SymbolSize kSymbolSizes[30] = {
@@ -17,27 +20,54 @@ const SymbolSize kSymbolSizes[30] = {
     {72, 72}, {80, 80}, {88, 88}, {96, 96}, {104, 104}, {120, 120}, {132, 132}, {144, 144},
     {8, 18},  {8, 32},  {12, 26}, {12, 36}, {16, 36},   {16, 48}};
 
-// The library's message buffer holds 1999 bytes and a NUL.
-constexpr size_t kMaxMessageBytes = 1999;
+const char* const kEncodationNames[] = {"auto", "ascii", "c40", "text", "base256", "minimal"};
 
-std::string SizeName(int sizeArgument) {
-  const SymbolSize& s = kSymbolSizes[sizeArgument - 1];
+std::string Lower(const std::string& text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+std::mutex classicMutex;
+
+}  // namespace
+
+const int kEncodationAscii = 1;
+const int kEncodationMinimal = 5;
+
+int SizeCount() { return 30; }
+
+SymbolSize SizeOf(int number) { return kSymbolSizes[number - 1]; }
+
+std::string SizeName(int number) {
+  const SymbolSize& s = SizeOf(number);
   return std::to_string(s.rows) + "x" + std::to_string(s.cols);
 }
 
 std::optional<int> ParseSize(const std::string& text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = Lower(text);
   if (lower == "auto") return 0;
-  // The library's size argument: 1..30 (0 is automatic there too).
   if (!lower.empty() && lower.size() <= 2 &&
       std::all_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    const int arg = std::stoi(lower);
-    if (arg <= 30) return arg;
+    const int number = std::stoi(lower);
+    if (number <= SizeCount()) return number;
     return std::nullopt;
   }
-  for (int arg = 1; arg <= 30; ++arg) {
-    if (lower == SizeName(arg)) return arg;
+  for (int number = 1; number <= SizeCount(); ++number) {
+    if (lower == SizeName(number)) return number;
+  }
+  return std::nullopt;
+}
+
+std::string EncodationName(int encodation) {
+  return encodation >= 0 && encodation <= kEncodationMinimal ? kEncodationNames[encodation] : "";
+}
+
+std::optional<int> ParseEncodation(const std::string& text) {
+  const std::string lower = Lower(text);
+  if (lower == "smallest") return kEncodationMinimal;
+  for (int e = 0; e <= kEncodationMinimal; ++e) {
+    if (lower == kEncodationNames[e]) return e;
   }
   return std::nullopt;
 }
@@ -47,42 +77,66 @@ bool Symbol::Dark(int x, int y) const {
   return (value >> (3 - y % 4)) & 1;
 }
 
-std::optional<Symbol> Encode(const std::string& message, int encodation, int sizeArgument,
-                             bool tilde) {
-  if (message.size() > kMaxMessageBytes) return std::nullopt;
-  const int32_t width = DMEncode(message.c_str(), static_cast<int16_t>(encodation),
-                                 static_cast<int16_t>(sizeArgument), tilde ? -1 : 0);
-  if (width <= 0) return std::nullopt;
+struct Encoder::State {};
 
-  Symbol symbol;
-  symbol.width = DMGetCols();
+Encoder::Encoder() : state_(new State) {}
+Encoder::~Encoder() = default;
+
+namespace {
+
+bool EncodeClassic(const std::string& message, int encodation, int size, bool tilde,
+                   Symbol* symbol) {
+  if (message.size() > 1999 || message.find('\0') != std::string::npos) return false;
+  const int32_t width = DMEncode(message.c_str(), static_cast<int16_t>(encodation),
+                                 static_cast<int16_t>(size), tilde ? -1 : 0);
+  if (width <= 0) return false;
+  symbol->width = DMGetCols();
   const int32_t gridRows = DMGetRows();
+  symbol->grid.clear();
   for (int32_t row = 0; row < gridRows; ++row) {
     std::string line;
-    for (int32_t col = 0; col < symbol.width; ++col) {
+    for (int32_t col = 0; col < symbol->width; ++col) {
       line += static_cast<char>(DMGetCharAt(static_cast<int16_t>(row), static_cast<int16_t>(col)));
     }
-    symbol.grid.push_back(line);
+    symbol->grid.push_back(line);
   }
-  // Width and number of font rows single out one size, whose height the grid cannot show
-  // when it is not a multiple of four.
-  for (const SymbolSize& s : kSymbolSizes) {
-    if (s.cols == symbol.width && (s.rows + 3) / 4 == gridRows) symbol.height = s.rows;
+  symbol->height = 0;
+  for (int n = 1; n <= 30; ++n) {
+    const SymbolSize& s = kSymbolSizes[n - 1];
+    if (s.cols == symbol->width && (s.rows + 3) / 4 == gridRows) {
+      symbol->height = s.rows;
+      symbol->sizeNumber = n;
+    }
   }
-  if (symbol.height == 0) {
-    throw std::runtime_error("the library returned a grid of no known symbol size (" +
-                             std::to_string(gridRows) + " rows of " + std::to_string(symbol.width) +
-                             ")");
-  }
-  return symbol;
+  if (symbol->height == 0) throw std::runtime_error("the library returned a grid of no size");
+  return true;
 }
 
-int SizeArgumentOf(const Symbol& symbol) {
-  for (int arg = 1; arg <= 30; ++arg) {
-    const SymbolSize& s = kSymbolSizes[arg - 1];
-    if (s.rows == symbol.height && s.cols == symbol.width) return arg;
+}  // namespace
+
+EncodeStatus Encoder::Encode(const std::string& message, const EncodeRequest& request,
+                             Symbol* symbol) {
+  std::lock_guard<std::mutex> lock(classicMutex);
+  if (request.encodation != kEncodationMinimal) {
+    return EncodeClassic(message, request.encodation, request.size, request.tilde, symbol)
+               ? EncodeStatus::kOk
+               : EncodeStatus::kTooLong;
   }
-  return 0;
+  bool found = false;
+  bool foundSize = false;
+  for (int e = 0; e <= 4; ++e) {
+    Symbol candidate;
+    if (!EncodeClassic(message, e, request.size, request.tilde, &candidate)) continue;
+    const bool hasSize = request.size != 0 && candidate.sizeNumber == request.size;
+    if (!found || (hasSize && !foundSize) ||
+        (hasSize == foundSize &&
+         candidate.width * candidate.height < symbol->width * symbol->height)) {
+      *symbol = candidate;
+      found = true;
+      foundSize = hasSize;
+    }
+  }
+  return found ? EncodeStatus::kOk : EncodeStatus::kTooLong;
 }
 
 }  // namespace dmfont_cli
