@@ -108,8 +108,10 @@ std::vector<Stage> MeasureStages(const std::string& message) {
 
   // Tilde preprocessing: the corpus has no escapes, so the rewrite leaves the
   // message as it was and can run again.
-  stages.push_back({"tilde preprocessing",
-                    MedianNanoseconds([&] { dmfont::PreprocessTilde(state); }), bytes / 16});
+  stages.push_back({"tilde preprocessing", MedianNanoseconds([&] {
+                      dmfont::PreprocessTilde(state, static_cast<int32_t>(message.size()));
+                    }),
+                    bytes / 16});
   state.processTilde = 0;
 
   const auto encode = [&] {

@@ -104,7 +104,10 @@ typedef union DMEncoderState {
 #define DM_FLAG_TILDE 1 /* tilde escapes, as DMEncode's tilde argument -1 */
 #define DM_FLAG_UTF8 2  /* the message is UTF-8 text, encoded behind ECI 26 */
 #define DM_FLAG_GS1 4   /* GS1 element strings in brackets, or a GS1 Digital Link URI */
-/* With DM_FLAG_GS1, gs1Options takes the DMGS1_* options of dmfont_gs1.h. */
+/* With DM_FLAG_GS1, gs1Options takes the DMGS1_* options of dmfont_gs1.h.
+ * DM_FLAG_UTF8 and DM_FLAG_GS1 exclude each other, and both encode in ASCII (the ECI header
+ * and FNC1 are ASCII codewords): they take DM_ENCODATION_AUTO or DM_ENCODATION_ASCII only.
+ * With DM_FLAG_UTF8 every byte is data (a tilde too), unless DM_FLAG_TILDE is also given. */
 
 typedef struct DMEncoderOptions {
   int32_t structSize;   /* sizeof(DMEncoderOptions); DMEncoderDefaultOptions sets it */
@@ -137,7 +140,8 @@ DMENC_API(int32_t) DMEncoderVersionNumber(void);
 /* DMFONT_ENCODER_STATE_SIZE. */
 DMENC_API(size_t) DMEncoderStateSize(void);
 
-/* Makes `state` (`stateSize` bytes, at least DMEncoderStateSize()) ready for use. */
+/* Makes `state` (`stateSize` bytes, at least DMEncoderStateSize()) ready for use: DM_OK,
+ * DM_ERROR_BAD_ARGUMENT for a null or misaligned pointer, DM_ERROR_BUFFER_TOO_SMALL. */
 DMENC_API(int32_t) DMEncoderInit(DMEncoderState *state, size_t stateSize);
 
 /* Automatic encodation and size, square shape, no flags. */

@@ -9,6 +9,9 @@ namespace dmfont {
 
 constexpr int32_t kMessageCapacity = 2000;  // 1999 bytes + terminator
 constexpr int32_t kMaxMessageLength = kMessageCapacity - 1;
+// The message buffer also holds the escaped form of a UTF-8 message behind its ECI header
+// (at most two bytes per byte of the message, and the eight of the header).
+constexpr int32_t kMessageBufferCapacity = 2 * kMessageCapacity + 8;
 // Data encodation never needs more than 3 codewords per message byte (a
 // one-byte Base256 field) plus a few for latches and endings, so no encodation
 // has to stop early; the final stream is at most 2178 codewords.

@@ -16,11 +16,15 @@ namespace dmfont {
 
 struct EncoderState {
   // Inputs of the last DMEncode.
-  uint8_t message[kMessageCapacity];
+  uint8_t message[kMessageBufferCapacity];
   int32_t messageLength;
   Encodation requestedEncodation;
-  int32_t requestedSize;  // -1 automatic, else row of SymbolSizeTable
+  int32_t requestedSize;   // -1 automatic, else row of SymbolSizeTable
+  int32_t requestedShape;  // 0 square, 1 rectangle, 2 any (the classic exports: square)
   int32_t processTilde;
+  // The message holds tilde-preprocessed bytes already (the escaped form of a UTF-8
+  // message), so the pipeline does not preprocess it again.
+  int32_t tildePreprocessed;
 
   // Data encodation.
   int32_t readPos;
@@ -34,6 +38,7 @@ struct EncoderState {
 
   // Symbol construction.
   SymbolSpec symbol;
+  int32_t sizeNumber;  // the row of SymbolSizeTable of `symbol` + 1; 0 before any symbol
   uint16_t blocks[kMaxBlocks][kBlockCapacity];
   int32_t blockLengths[kMaxBlocks];
   // The symbol's modules, four rows of one column to a byte, laid out as the font

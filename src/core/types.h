@@ -6,7 +6,18 @@
 
 namespace dmfont {
 
-enum class Encodation : int32_t { Auto = 0, Ascii = 1, C40 = 2, Text = 3, Base256 = 4 };
+// 0..4 are the encodations of DMEncode; X12, EDIFACT and the minimal stream exist only for
+// the re-entrant encoder.
+enum class Encodation : int32_t {
+  Auto = 0,
+  Ascii = 1,
+  C40 = 2,
+  Text = 3,
+  Base256 = 4,
+  X12 = 5,
+  Edifact = 6,
+  Minimal = 7
+};
 
 // One row of the ECC200 symbol attribute table (ISO/IEC 16022).
 struct SymbolSpec {

@@ -6,12 +6,15 @@
 // only where at least four bytes follow its tilde.
 //
 // Invariants: no heap, no recursion; the output never runs ahead of the input,
-// and the codeword buffer serves as scratch before data encodation starts.
+// and the codeword buffer serves as scratch before data encodation starts. The
+// length is given, so a byte 0 inside the message is data.
 #include "encodation/tilde.h"
 
-#include <cstring>
-
 namespace dmfont {
+
+// The rewrite is collected in the codeword buffer, which holds any message.
+static_assert(kCodewordCapacity >= kMessageBufferCapacity);
+
 namespace {
 
 // A byte read as a signed 8-bit number, as the decimal escape does.
@@ -19,11 +22,10 @@ int32_t SignedByte(uint8_t b) { return static_cast<int8_t>(b); }
 
 }  // namespace
 
-void PreprocessTilde(EncoderState& state) {
+void PreprocessTilde(EncoderState& state, int32_t length) {
   state.tildeFunctionsSeen = 0;
   const uint8_t* text = state.message;
-  const int32_t n =
-      static_cast<int32_t>(strnlen(reinterpret_cast<const char*>(text), kMaxMessageLength));
+  const int32_t n = length;
   uint16_t* scratch = state.codewords;
   int32_t d = 0;
   int32_t i = 0;

@@ -6,6 +6,7 @@
 
 namespace dmfont {
 
-void PreprocessTilde(EncoderState& state);
+// Rewrites the first `length` bytes of state.message; leaves state.messageLength.
+void PreprocessTilde(EncoderState& state, int32_t length);
 
 }  // namespace dmfont

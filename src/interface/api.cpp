@@ -22,7 +22,9 @@ int32_t EncodeMessage(EncoderState& state, const char* message, int16_t encodati
       encodationValue <= 4 ? static_cast<Encodation>(encodationValue) : Encodation::Auto;
   const uint16_t sizeValue = static_cast<uint16_t>(size);
   state.requestedSize = (sizeValue >= 1 && sizeValue <= 30) ? sizeValue - 1 : -1;
+  state.requestedShape = 0;  // square, as automatic sizing always was
   state.processTilde = (tilde == -1) ? 1 : 0;
+  state.tildePreprocessed = 0;
   return EncodeSymbolOfLength(state, static_cast<int32_t>(length));
 }
 

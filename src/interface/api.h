@@ -9,7 +9,7 @@
 
 namespace dmfont {
 
-// DMEncode: normalises the choices, copies the message and runs EncodeSymbol.
+// DMEncode: normalises the choices, copies the message and runs the pipeline.
 // A null message or one of more than 1999 bytes changes nothing and gives 0.
 int32_t EncodeMessage(EncoderState& state, const char* message, int16_t encodation, int16_t size,
                       int16_t tilde);

@@ -7,8 +7,6 @@
 // font grid of the previous call untouched.
 #include "interface/encode_pipeline.h"
 
-#include <cstring>
-
 #include "encodation/ascii.h"
 #include "encodation/auto.h"
 #include "encodation/base256.h"
@@ -56,24 +54,12 @@ void EncodeData(EncoderState& state) {
 
 }  // namespace
 
-int32_t EncodeSymbol(EncoderState& state) {
-  const int32_t length =
-      state.processTilde ? 0
-                         : static_cast<int32_t>(strnlen(
-                               reinterpret_cast<const char*>(state.message), kMaxMessageLength));
-  return EncodeSymbolOfLength(state, length);
-}
-
 int32_t EncodeSymbolOfLength(EncoderState& state, int32_t length) {
   BuildConstantTables();
-  state.codewordCount = 0;
-  state.readPos = 0;
   state.tildeFunctionsSeen = 0;
-  if (state.processTilde) {
-    PreprocessTilde(state);
-  } else {
-    state.messageLength = length;
-  }
+  state.messageLength = length;
+  if (state.processTilde && !state.tildePreprocessed) PreprocessTilde(state, length);
+  // Preprocessing may have used the codeword buffer as scratch.
   state.codewordCount = 0;
   state.readPos = 0;
 
@@ -82,6 +68,7 @@ int32_t EncodeSymbolOfLength(EncoderState& state, int32_t length) {
   const int32_t sizeIndex = SelectSymbolSize(state);
   if (sizeIndex < 0) return 0;
   state.symbol = SymbolSizeTable[sizeIndex];
+  state.sizeNumber = sizeIndex + 1;
   PadCodewords(state);
   AddErrorCorrection(state);
   AssembleSymbol(state);

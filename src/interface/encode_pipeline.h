@@ -6,12 +6,9 @@
 
 namespace dmfont {
 
-// Runs every stage; returns the symbol width, or 0 when no size holds the data.
-int32_t EncodeSymbol(EncoderState& state);
-
-// The same, for a caller that has measured the message already: `length` is the
-// length of the text in `message` (not read when tilde escapes are on, since the
-// rewrite gives the count).
+// Runs every stage over the first `length` bytes of `message` (a byte 0 among them is
+// data; with tilde escapes on they are rewritten first). Returns the symbol width, or 0
+// when no size holds the data.
 int32_t EncodeSymbolOfLength(EncoderState& state, int32_t length);
 
 }  // namespace dmfont

@@ -32,7 +32,7 @@ std::unique_ptr<dmfont::EncoderState> Preprocess(const std::string& text, bool p
   state->processTilde = processTilde ? 1 : 0;
   state->tildeFunctionsSeen = 1;  // the pass clears it itself
   state->messageLength = 12345;
-  dmfont::PreprocessTilde(*state);
+  dmfont::PreprocessTilde(*state, static_cast<int32_t>(text.size()));
   return state;
 }
 

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Checks dmfont.dll's export and import tables with the MinGW objdump (cmake -P).
-# Variables: OBJDUMP, DLL. Exports: exactly DMEncode, DMGetRows, DMGetCols and DMGetCharAt
-# with the ordinals 1 to 4. Imports: KERNEL32 and the C runtime only.
+# Checks a DLL's export and import tables with the MinGW objdump (cmake -P).
+# Variables: OBJDUMP, DLL; DEF_FILE (default: dmfont.dll's four exports DMEncode, DMGetRows,
+# DMGetCols and DMGetCharAt with the ordinals 1 to 4) gives the exports, names and ordinals;
+# EXTRA_IMPORTS the DLLs allowed beside KERNEL32 and the C runtime.
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
@@ -30,13 +32,23 @@ foreach(entry IN LISTS entries)
 endforeach()
 list(SORT exports)
 set(expected DMEncode@1 DMGetCharAt@4 DMGetCols@3 DMGetRows@2)
+if(DEFINED DEF_FILE)
+  file(STRINGS ${DEF_FILE} def_lines REGEX "^[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]+@[0-9]+")
+  set(expected "")
+  foreach(line IN LISTS def_lines)
+    string(REGEX REPLACE "^[ \t]+([A-Za-z0-9_]+)[ \t]+@([0-9]+).*" "\\1@\\2" entry "${line}")
+    list(APPEND expected ${entry})
+  endforeach()
+  list(SORT expected)
+endif()
+list(LENGTH expected expected_count)
 if(NOT exports STREQUAL expected)
   fail("exports are '${exports}', expected '${expected}'")
 endif()
-# Nothing exported by ordinal only either: the address table has exactly four entries.
+# Nothing exported by ordinal only either: one address table entry per export.
 string(REGEX MATCHALL "\\+base\\[ *[0-9]+\\]" addresses "${dump}")
 list(LENGTH addresses address_count)
-if(NOT address_count EQUAL 4)
+if(NOT address_count EQUAL expected_count)
   fail("${address_count} entries in the export address table")
 endif()
 
@@ -47,7 +59,8 @@ if(NOT imports)
 endif()
 foreach(import IN LISTS imports)
   string(TOLOWER "${import}" lower)
-  if(NOT lower MATCHES "^(kernel32|msvcrt|ucrtbase)\\.dll$" AND NOT lower MATCHES "^api-ms-win-crt-")
+  if(NOT lower MATCHES "^(kernel32|msvcrt|ucrtbase)\\.dll$" AND NOT lower MATCHES "^api-ms-win-crt-"
+     AND NOT lower IN_LIST EXTRA_IMPORTS)
     fail("imports ${import}")
   endif()
 endforeach()
