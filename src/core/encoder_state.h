@@ -10,6 +10,7 @@
 
 #include "core/capacities.h"
 #include "core/lookahead_index.h"
+#include "core/minimal_work.h"
 #include "core/types.h"
 
 namespace dmfont {
@@ -35,6 +36,7 @@ struct EncoderState {
   int32_t c40Leftover;
   uint8_t base256Field[kMessageCapacity];  // bytes of the field being collected
   LookAheadIndex lookAhead;
+  MinimalWork minimal;  // the minimal encodation's search
 
   // Symbol construction.
   SymbolSpec symbol;

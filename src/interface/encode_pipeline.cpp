@@ -11,7 +11,10 @@
 #include "encodation/auto.h"
 #include "encodation/base256.h"
 #include "encodation/c40_text.h"
+#include "encodation/edifact.h"
+#include "encodation/minimal.h"
 #include "encodation/tilde.h"
+#include "encodation/x12.h"
 #include "font/font_grid.h"
 #include "interface/constant_tables.h"
 #include "symbol/assembly.h"
@@ -52,6 +55,38 @@ void EncodeData(EncoderState& state) {
   }
 }
 
+// X12, EDIFACT and the minimal encodation shape the end of their data for the symbol, so
+// they choose among the candidate sizes themselves.
+bool ChoosesOwnSize(const EncoderState& state) {
+  const Encodation e = state.requestedEncodation;
+  if (e == Encodation::Minimal) return true;
+  return (e == Encodation::X12 || e == Encodation::Edifact) && !state.tildeFunctionsSeen;
+}
+
+// Encodes the data for the first candidate size that holds them; returns its row or -1.
+int32_t EncodeForCandidateSizes(EncoderState& state) {
+  int32_t rows[kSymbolSizeCount + 1];
+  int32_t capacities[kSymbolSizeCount + 1];
+  const int32_t count = CandidateSizes(state.requestedSize, state.requestedShape, rows);
+  for (int32_t k = 0; k < count; ++k) capacities[k] = SymbolSizeTable[rows[k]].dataCodewords;
+  state.currentEncodation = state.requestedEncodation;
+  int32_t chosen = -1;
+  switch (state.requestedEncodation) {
+    case Encodation::X12:
+      chosen = EncodeX12(state.message, state.messageLength, state.codewords, capacities, count,
+                         &state.codewordCount);
+      break;
+    case Encodation::Edifact:
+      chosen = EncodeEdifact(state.message, state.messageLength, state.codewords, capacities, count,
+                             &state.codewordCount);
+      break;
+    default:
+      chosen = EncodeMinimal(state, state.minimal, capacities, count);
+      break;
+  }
+  return chosen < 0 ? -1 : rows[chosen];
+}
+
 }  // namespace
 
 int32_t EncodeSymbolOfLength(EncoderState& state, int32_t length) {
@@ -63,9 +98,13 @@ int32_t EncodeSymbolOfLength(EncoderState& state, int32_t length) {
   state.codewordCount = 0;
   state.readPos = 0;
 
-  EncodeData(state);
-
-  const int32_t sizeIndex = SelectSymbolSize(state);
+  int32_t sizeIndex = -1;
+  if (ChoosesOwnSize(state)) {
+    sizeIndex = EncodeForCandidateSizes(state);
+  } else {
+    EncodeData(state);
+    sizeIndex = SelectSymbolSize(state);
+  }
   if (sizeIndex < 0) return 0;
   state.symbol = SymbolSizeTable[sizeIndex];
   state.sizeNumber = sizeIndex + 1;

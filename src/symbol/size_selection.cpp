@@ -33,3 +33,43 @@ int32_t SelectSymbolSize(EncoderState& state) {
 }
 
 }  // namespace dmfont
+
+namespace dmfont {
+namespace {
+
+// The rows of the table by area (height x width), a tie by table order.
+struct AreaOrder {
+  int32_t rows[kSymbolSizeCount];
+};
+
+constexpr AreaOrder MakeAreaOrder() {
+  AreaOrder order{};
+  for (int32_t j = 0; j < kSymbolSizeCount; ++j) order.rows[j] = j;
+  for (int32_t j = 1; j < kSymbolSizeCount; ++j) {
+    for (int32_t k = j; k > 0; --k) {
+      const SymbolSpec& a = SymbolSizeTable[order.rows[k - 1]];
+      const SymbolSpec& b = SymbolSizeTable[order.rows[k]];
+      if (a.rows * a.cols <= b.rows * b.cols) break;
+      const int32_t t = order.rows[k - 1];
+      order.rows[k - 1] = order.rows[k];
+      order.rows[k] = t;
+    }
+  }
+  return order;
+}
+
+constexpr AreaOrder kAreaOrder = MakeAreaOrder();
+
+}  // namespace
+
+int32_t CandidateSizes(int32_t requestedSize, int32_t shape, int32_t* rows) {
+  int32_t count = 0;
+  if (requestedSize >= 0 && requestedSize < kSymbolSizeCount) rows[count++] = requestedSize;
+  for (const int32_t row : kAreaOrder.rows) {
+    const bool square = SymbolSizeTable[row].rows == SymbolSizeTable[row].cols;
+    if (shape == 2 || (shape == 1) != square) rows[count++] = row;
+  }
+  return count;
+}
+
+}  // namespace dmfont
