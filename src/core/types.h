@@ -19,13 +19,13 @@ enum class Encodation : int32_t {
   Minimal = 7
 };
 
-// One row of the ECC200 symbol attribute table (ISO/IEC 16022).
+// One row of the ECC200 symbol attribute table (ISO/IEC 16022, ISO/IEC 21471 for DMRE).
 struct SymbolSpec {
   int32_t rows;            // symbol height in modules
   int32_t cols;            // symbol width in modules
   int32_t regionDataRows;  // data rows of one region, border excluded
   int32_t regionDataCols;  // data columns of one region, border excluded
-  int32_t regionCount;     // 1, 2 (side by side), 4, 16 or 36
+  int32_t regionCount;     // 1, 4, 16, 36 (square grid), or 2, 4, 6 side by side
   int32_t mapRows;         // mapping matrix rows
   int32_t mapCols;         // mapping matrix columns
   int32_t dataCodewords;   // data capacity

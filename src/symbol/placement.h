@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// ECC200 codeword placement into the mapping matrix (ISO/IEC 16022 placement annex).
+// ECC200 codeword placement into the mapping matrix (ISO/IEC 16022 placement annex, with
+// the wrap ISO/IEC 21471 adds for DMRE).
 #pragma once
 
 #include <cstdint>
@@ -83,6 +84,9 @@ class Placer {
       col += w_;
       row += 4 - ((w_ + 4) % 8);
     }
+    // ISO/IEC 21471 adds this wrap: in the DMRE mapping matrices 24 x 36 and 24 x 44 the
+    // column wrap carries a module below the last row, and it goes on at the top.
+    if (row >= h_) row -= h_;
     matrix_[row * w_ + col] = static_cast<int16_t>(codewordNumber * 10 + bitNumber);
   }
 

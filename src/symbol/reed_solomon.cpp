@@ -9,6 +9,8 @@
 // rather than 256.
 #include "symbol/reed_solomon.h"
 
+#include "symbol/size_table.h"
+
 #if defined(__SSE2__) && !defined(DMFONT_SCALAR)
 #  define DMFONT_RS_SSE2 1
 #  include <emmintrin.h>
@@ -135,19 +137,96 @@ constexpr int32_t kGenerator68[68] = {
     213, 127, 73,  36,  154, 244, 147, 33,  89,  56,  159, 149, 251, 89,  173, 228, 220,
 };
 
+// The same product worked out at compile time, for the per-block counts that only the
+// DMRE sizes (ISO/IEC 21471) have: p (n + 1 entries) gets g(x) in falling powers, p[0]
+// its leading 1, by multiplying in (x + 2^k) for k = 1 to n.
+constexpr void GeneratorProduct(int32_t n, int32_t* p) {
+  for (int32_t j = 0; j <= n; ++j) p[j] = j == 0 ? 1 : 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    for (int32_t j = k; j >= 1; --j) {
+      const int32_t a = p[j - 1];
+      p[j] ^= a == 0 ? 0 : GfAntilogTable[(GfLogTable[a] + k) % 255];
+    }
+  }
+}
+
+template <int32_t N>
+struct ComputedGenerator {
+  int32_t coefficients[N];
+};
+
+template <int32_t N>
+constexpr ComputedGenerator<N> MakeGenerator() {
+  int32_t p[N + 1] = {};
+  GeneratorProduct(N, p);
+  ComputedGenerator<N> g{};
+  for (int32_t i = 0; i < N; ++i) g.coefficients[i] = p[i + 1];
+  return g;
+}
+
+constexpr ComputedGenerator<15> kGenerator15 = MakeGenerator<15>();
+constexpr ComputedGenerator<22> kGenerator22 = MakeGenerator<22>();
+constexpr ComputedGenerator<27> kGenerator27 = MakeGenerator<27>();
+constexpr ComputedGenerator<32> kGenerator32 = MakeGenerator<32>();
+constexpr ComputedGenerator<34> kGenerator34 = MakeGenerator<34>();
+constexpr ComputedGenerator<38> kGenerator38 = MakeGenerator<38>();
+constexpr ComputedGenerator<41> kGenerator41 = MakeGenerator<41>();
+constexpr ComputedGenerator<46> kGenerator46 = MakeGenerator<46>();
+constexpr ComputedGenerator<50> kGenerator50 = MakeGenerator<50>();
+
 struct GeneratorEntry {
   int32_t eccCount;
   const int32_t* coefficients;
 };
 
-// eccCount | coefficients
+// eccCount | coefficients; 68 stays last (the count an unlisted one selects)
 constexpr GeneratorEntry kGenerators[] = {
-    {5, kGenerator5},   {7, kGenerator7},   {10, kGenerator10}, {11, kGenerator11},
-    {12, kGenerator12}, {14, kGenerator14}, {18, kGenerator18}, {20, kGenerator20},
-    {24, kGenerator24}, {28, kGenerator28}, {36, kGenerator36}, {42, kGenerator42},
-    {48, kGenerator48}, {56, kGenerator56}, {62, kGenerator62}, {68, kGenerator68},
+    {5, kGenerator5},
+    {7, kGenerator7},
+    {10, kGenerator10},
+    {11, kGenerator11},
+    {12, kGenerator12},
+    {14, kGenerator14},
+    {15, kGenerator15.coefficients},
+    {18, kGenerator18},
+    {20, kGenerator20},
+    {22, kGenerator22.coefficients},
+    {24, kGenerator24},
+    {27, kGenerator27.coefficients},
+    {28, kGenerator28},
+    {32, kGenerator32.coefficients},
+    {34, kGenerator34.coefficients},
+    {36, kGenerator36},
+    {38, kGenerator38.coefficients},
+    {41, kGenerator41.coefficients},
+    {42, kGenerator42},
+    {46, kGenerator46.coefficients},
+    {48, kGenerator48},
+    {50, kGenerator50.coefficients},
+    {56, kGenerator56},
+    {62, kGenerator62},
+    {68, kGenerator68},
 };
 constexpr int32_t kGeneratorCount = sizeof(kGenerators) / sizeof(kGenerators[0]);
+
+// Every listed generator is the product, and every per-block count of the size table has
+// its own.
+constexpr bool GeneratorsCoverTable() {
+  for (const GeneratorEntry& entry : kGenerators) {
+    int32_t p[69] = {};
+    GeneratorProduct(entry.eccCount, p);
+    for (int32_t i = 0; i < entry.eccCount; ++i) {
+      if (entry.coefficients[i] != p[i + 1]) return false;
+    }
+  }
+  for (const SymbolSpec& spec : SymbolSizeTable) {
+    bool listed = false;
+    for (const GeneratorEntry& entry : kGenerators) listed |= entry.eccCount == spec.eccPerBlock;
+    if (!listed) return false;
+  }
+  return true;
+}
+static_assert(GeneratorsCoverTable());
 
 // Index of the generator for eccCount; every count that is not listed selects 68.
 constexpr int32_t GeneratorIndex(int32_t eccCount) {

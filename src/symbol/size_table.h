@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The ECC200 symbol attribute table of ISO/IEC 16022: 24 square sizes in rising
-// order, then the 6 rectangular ones. The row index + 1 is DMEncode's size
-// argument, and automatic sizing walks the rows in this order.
+// The ECC200 symbol attribute tables: the 24 square sizes of ISO/IEC 16022 in rising
+// order, its 6 rectangular ones, then the 18 rectangular DMRE sizes of ISO/IEC 21471
+// (rows x columns 8x48 to 26x64). The row index + 1 is the size number (DMEncode's
+// size argument for rows 0 to 29); automatic sizing takes the sizes of a shape in the
+// order of symbol/size_selection.h.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,10 @@
 
 namespace dmfont {
 
-constexpr int32_t kSymbolSizeCount = 30;
+constexpr int32_t kSymbolSizeCount = 48;
+// The sizes of ISO/IEC 16022 (rows 0 to 29); the DMRE sizes of ISO/IEC 21471 follow.
+constexpr int32_t kStandardSizeCount = 30;
+constexpr int32_t kSquareSizeCount = 24;
 
 // clang-format off
 inline constexpr SymbolSpec SymbolSizeTable[kSymbolSizeCount] = {
@@ -46,6 +51,25 @@ inline constexpr SymbolSpec SymbolSizeTable[kSymbolSizeCount] = {
     {  12,   36,      10,      16,       2,      10,      32,    22,    18,      22,     18,      1},  // 27: 12x36
     {  16,   36,      14,      16,       2,      14,      32,    32,    24,      32,     24,      1},  // 28: 16x36
     {  16,   48,      14,      22,       2,      14,      44,    49,    28,      49,     28,      1},  // 29: 16x48
+    // ISO/IEC 21471 (DMRE): one row of 2, 4 or 6 regions side by side.
+    {   8,   48,       6,      22,       2,       6,      44,    18,    15,      18,     15,      1},  // 30: 8x48
+    {   8,   64,       6,      14,       4,       6,      56,    24,    18,      24,     18,      1},  // 31: 8x64
+    {   8,   80,       6,      18,       4,       6,      72,    32,    22,      32,     22,      1},  // 32: 8x80
+    {   8,   96,       6,      22,       4,       6,      88,    38,    28,      38,     28,      1},  // 33: 8x96
+    {   8,  120,       6,      18,       6,       6,     108,    49,    32,      49,     32,      1},  // 34: 8x120
+    {   8,  144,       6,      22,       6,       6,     132,    63,    36,      63,     36,      1},  // 35: 8x144
+    {  12,   64,      10,      14,       4,      10,      56,    43,    27,      43,     27,      1},  // 36: 12x64
+    {  12,   88,      10,      20,       4,      10,      80,    64,    36,      64,     36,      1},  // 37: 12x88
+    {  16,   64,      14,      14,       4,      14,      56,    62,    36,      62,     36,      1},  // 38: 16x64
+    {  20,   36,      18,      16,       2,      18,      32,    44,    28,      44,     28,      1},  // 39: 20x36
+    {  20,   44,      18,      20,       2,      18,      40,    56,    34,      56,     34,      1},  // 40: 20x44
+    {  20,   64,      18,      14,       4,      18,      56,    84,    42,      84,     42,      1},  // 41: 20x64
+    {  22,   48,      20,      22,       2,      20,      44,    72,    38,      72,     38,      1},  // 42: 22x48
+    {  24,   48,      22,      22,       2,      22,      44,    80,    41,      80,     41,      1},  // 43: 24x48
+    {  24,   64,      22,      14,       4,      22,      56,   108,    46,     108,     46,      1},  // 44: 24x64
+    {  26,   40,      24,      18,       2,      24,      36,    70,    38,      70,     38,      1},  // 45: 26x40
+    {  26,   48,      24,      22,       2,      24,      44,    90,    42,      90,     42,      1},  // 46: 26x48
+    {  26,   64,      24,      14,       4,      24,      56,   118,    50,     118,     50,      1},  // 47: 26x64
 };
 // clang-format on
 
@@ -63,6 +87,37 @@ constexpr int32_t LargestOf(int32_t SymbolSpec::*field) {
     largest = spec.*field > largest ? spec.*field : largest;
   return largest;
 }
+
+// The regions of a size: a square grid of 1, 4, 16 or 36, or one row of 2, 4 or 6 side
+// by side (the rectangles), each framed by a border one module wide.
+constexpr int32_t RegionsDown(const SymbolSpec& spec) {
+  return spec.rows / (spec.regionDataRows + 2);
+}
+constexpr int32_t RegionsAcross(const SymbolSpec& spec) {
+  return spec.cols / (spec.regionDataCols + 2);
+}
+
+// Every row is a consistent layout: the regions tile the symbol, the mapping matrix is
+// their data joined, and its modules hold the codewords (four modules more in the four
+// sizes whose corner ISO/IEC 16022 fills with a fixed pattern).
+constexpr bool LayoutsConsistent() {
+  for (const SymbolSpec& spec : SymbolSizeTable) {
+    const int32_t down = RegionsDown(spec);
+    const int32_t across = RegionsAcross(spec);
+    const int32_t spare =
+        spec.mapRows * spec.mapCols - 8 * (spec.dataCodewords + spec.eccCodewords);
+    if (down * across != spec.regionCount || down * (spec.regionDataRows + 2) != spec.rows ||
+        across * (spec.regionDataCols + 2) != spec.cols ||
+        spec.mapRows != down * spec.regionDataRows ||
+        spec.mapCols != across * spec.regionDataCols || (spare != 0 && spare != 4) ||
+        spec.eccCodewords != spec.eccPerBlock * spec.blockCount ||
+        spec.dataPerBlock != (spec.dataCodewords + spec.blockCount - 1) / spec.blockCount) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(LayoutsConsistent());
 
 // The fixed storage holds the largest size of the table.
 static_assert(kMaxSymbolSide == LargestOf(&SymbolSpec::rows) &&

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "interface/api.h"
+#include "interface/encode_pipeline.h"
 #include "symbol/size_table.h"
 #include "test_state.h"
 
@@ -85,8 +86,16 @@ TEST(BuildFontGrid, EdgesOfEverySize) {
     const dmfont::SymbolSpec& s = dmfont::SymbolSizeTable[index];
     SCOPED_TRACE(testing::Message() << s.rows << " x " << s.cols);
     auto state = dmfont_test::MakeState();
-    ASSERT_EQ(dmfont::EncodeMessage(*state, "123456", 1, static_cast<int16_t>(index + 1), 0),
-              s.cols);
+    if (index < dmfont::kStandardSizeCount) {
+      ASSERT_EQ(dmfont::EncodeMessage(*state, "123456", 1, static_cast<int16_t>(index + 1), 0),
+                s.cols);
+    } else {
+      // DMEncode has no DMRE sizes: they are asked for on the state.
+      dmfont_test::LoadMessage(*state, dmfont_test::ToBytes("123456"));
+      state->requestedEncodation = dmfont::Encodation::Ascii;
+      state->requestedSize = index;
+      ASSERT_EQ(dmfont::EncodeSymbolOfLength(*state, 6), s.cols);
+    }
     const int fontRows = (s.rows + 3) / 4;
     ASSERT_EQ(dmfont::GetRows(*state), fontRows);
     ASSERT_EQ(dmfont::GetCols(*state), s.cols);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// ECC200 codeword placement (ISO/IEC 16022 placement annex): the mapping matrix
-// of every size, its corner shapes and the fixed bottom-right pattern.
+// ECC200 codeword placement (ISO/IEC 16022 placement annex, and the wrap ISO/IEC 21471
+// adds for DMRE): the mapping matrix of every size, its corner shapes and the fixed
+// bottom-right pattern.
 #include "symbol/placement.h"
 
 #include <gtest/gtest.h>
@@ -115,9 +116,30 @@ TEST(PlaceCodewords, CornerShapesBySize) {
     int codeword;  // codeword in the shape, 0 where any codeword will do
   };
   const std::vector<Case> cases = {
-      {12, 12, 1, 0},   {20, 20, 1, 0},   {28, 28, 1, 0},  {36, 36, 1, 0}, {44, 44, 1, 0},
-      {108, 108, 1, 0}, {132, 132, 1, 0}, {14, 14, 2, 0},  {22, 22, 2, 0}, {6, 28, 3, 1},
-      {14, 44, 3, 8},   {6, 16, 4, 7},    {14, 32, 4, 22},
+      {12, 12, 1, 0},
+      {20, 20, 1, 0},
+      {28, 28, 1, 0},
+      {36, 36, 1, 0},
+      {44, 44, 1, 0},
+      {108, 108, 1, 0},
+      {132, 132, 1, 0},
+      {14, 14, 2, 0},
+      {22, 22, 2, 0},
+      {6, 28, 3, 1},
+      {14, 44, 3, 8},
+      {6, 16, 4, 7},
+      {14, 32, 4, 22},
+      // DMRE
+      {6, 44, 3, 1},
+      {6, 108, 3, 1},
+      {6, 132, 3, 1},
+      {22, 44, 3, 23},
+      {6, 56, 4, 7},
+      {6, 72, 4, 7},
+      {6, 88, 4, 7},
+      {14, 56, 4, 22},
+      {22, 56, 4, 45},
+      {20, 44, 1, 23},
   };
   auto state = MakeMapping();
   for (int index = 0; index < dmfont::kSymbolSizeCount; ++index) {
@@ -148,8 +170,10 @@ TEST(PlaceCodewords, CornerShapesBySize) {
 
 TEST(PlaceCodewords, EveryBitOnceAndTheFixedCorner) {
   // Sizes in a mixed order on one state, so that a smaller matrix follows a larger one.
-  const int order[] = {23, 0,  22, 1,  9,  24, 3,  29, 15, 2,  25, 4,  5,  26, 6,
-                       7,  27, 8,  10, 28, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21};
+  const int order[] = {23, 0,  22, 1,  9,  24, 3,  29, 15, 2,  25, 4,  5,  26, 6,  7,
+                       27, 8,  10, 28, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 35, 30,
+                       47, 31, 46, 32, 45, 33, 44, 34, 43, 36, 42, 37, 41, 38, 40, 39};
+  static_assert(sizeof order / sizeof order[0] == dmfont::kSymbolSizeCount);
   auto state = MakeMapping();
   for (int index : order) {
     const dmfont::SymbolSpec& s = dmfont::SymbolSizeTable[index];
@@ -195,6 +219,26 @@ TEST(PlaceCodewords, EveryBitOnceAndTheFixedCorner) {
     } else {
       EXPECT_EQ(fixedEntries, 0);
     }
+  }
+}
+
+// In the DMRE matrices 24 x 36 and 24 x 44 (symbols 26 x 40 and 26 x 48) the walk
+// starts a utah shape four rows above the bottom at the left edge; the column wrap moves
+// its left modules four rows down, past the last row, and ISO/IEC 21471 continues them
+// at the top of the right edge. Without that wrap these five entries stay empty.
+TEST(PlaceCodewords, DmreWrapBelowTheLastRow) {
+  auto state = MakeMapping();
+  for (const int index : {45, 46}) {
+    Place(*state, index);
+    const int w = state->symbol.mapCols;
+    SCOPED_TRACE(testing::Message() << "mapping matrix 24 x " << w);
+    ASSERT_EQ(state->symbol.mapRows, 24);
+    EXPECT_EQ(Entry(*state, 20, 0), 238);  // the shape's reference: codeword 23, bit 8
+    EXPECT_EQ(Entry(*state, 0, w - 2), 236);
+    EXPECT_EQ(Entry(*state, 0, w - 1), 237);
+    EXPECT_EQ(Entry(*state, 1, w - 1), 451);
+    EXPECT_EQ(Entry(*state, 2, w - 1), 453);
+    EXPECT_EQ(Entry(*state, 3, w - 1), 456);
   }
 }
 

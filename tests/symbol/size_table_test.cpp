@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The ECC200 symbol attribute table of ISO/IEC 16022, in the row order that the
-// size argument and automatic sizing rely on.
+// The ECC200 symbol attribute tables of ISO/IEC 16022 and ISO/IEC 21471 (DMRE), in the
+// row order that the size numbers rely on.
 #include "symbol/size_table.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ Row Fields(const dmfont::SymbolSpec& s) {
 TEST(SymbolSizeTable, Rows) {
   // rows, cols, region rows, region cols, regions, map rows, map cols, data,
   // ecc, data per block, ecc per block, blocks.
-  const std::array<Row, 30> expected = {{
+  const std::array<Row, 48> expected = {{
       {10, 10, 8, 8, 1, 8, 8, 3, 5, 3, 5, 1},
       {12, 12, 10, 10, 1, 10, 10, 5, 7, 5, 7, 1},
       {14, 14, 12, 12, 1, 12, 12, 8, 10, 8, 10, 1},
@@ -51,9 +51,28 @@ TEST(SymbolSizeTable, Rows) {
       {12, 36, 10, 16, 2, 10, 32, 22, 18, 22, 18, 1},
       {16, 36, 14, 16, 2, 14, 32, 32, 24, 32, 24, 1},
       {16, 48, 14, 22, 2, 14, 44, 49, 28, 49, 28, 1},
+      // DMRE, ISO/IEC 21471: size numbers 31 to 48.
+      {8, 48, 6, 22, 2, 6, 44, 18, 15, 18, 15, 1},
+      {8, 64, 6, 14, 4, 6, 56, 24, 18, 24, 18, 1},
+      {8, 80, 6, 18, 4, 6, 72, 32, 22, 32, 22, 1},
+      {8, 96, 6, 22, 4, 6, 88, 38, 28, 38, 28, 1},
+      {8, 120, 6, 18, 6, 6, 108, 49, 32, 49, 32, 1},
+      {8, 144, 6, 22, 6, 6, 132, 63, 36, 63, 36, 1},
+      {12, 64, 10, 14, 4, 10, 56, 43, 27, 43, 27, 1},
+      {12, 88, 10, 20, 4, 10, 80, 64, 36, 64, 36, 1},
+      {16, 64, 14, 14, 4, 14, 56, 62, 36, 62, 36, 1},
+      {20, 36, 18, 16, 2, 18, 32, 44, 28, 44, 28, 1},
+      {20, 44, 18, 20, 2, 18, 40, 56, 34, 56, 34, 1},
+      {20, 64, 18, 14, 4, 18, 56, 84, 42, 84, 42, 1},
+      {22, 48, 20, 22, 2, 20, 44, 72, 38, 72, 38, 1},
+      {24, 48, 22, 22, 2, 22, 44, 80, 41, 80, 41, 1},
+      {24, 64, 22, 14, 4, 22, 56, 108, 46, 108, 46, 1},
+      {26, 40, 24, 18, 2, 24, 36, 70, 38, 70, 38, 1},
+      {26, 48, 24, 22, 2, 24, 44, 90, 42, 90, 42, 1},
+      {26, 64, 24, 14, 4, 24, 56, 118, 50, 118, 50, 1},
   }};
-  ASSERT_EQ(dmfont::kSymbolSizeCount, 30);
-  for (int i = 0; i < 30; ++i) {
+  ASSERT_EQ(dmfont::kSymbolSizeCount, 48);
+  for (int i = 0; i < 48; ++i) {
     EXPECT_EQ(Fields(dmfont::SymbolSizeTable[i]), expected[i]) << "row " << i;
   }
 }
@@ -62,33 +81,24 @@ TEST(SymbolSizeTable, GeometryAndBlockRelations) {
   for (int i = 0; i < dmfont::kSymbolSizeCount; ++i) {
     SCOPED_TRACE(i);
     const dmfont::SymbolSpec& s = dmfont::SymbolSizeTable[i];
-    int down = 0;
-    int across = 0;
-    switch (s.regionCount) {
-      case 1:
-        down = across = 1;
-        break;
-      case 2:
-        down = 1;
-        across = 2;
-        break;
-      case 4:
-        down = across = 2;
-        break;
-      case 16:
-        down = across = 4;
-        break;
-      case 36:
-        down = across = 6;
-        break;
-      default:
-        FAIL() << "region count " << s.regionCount;
+    // Squares have a square grid of regions; every rectangle, of ISO/IEC 16022 or DMRE,
+    // one row of them side by side.
+    int down = 1;
+    if (s.rows == s.cols) {
+      while (down * down < s.regionCount) ++down;
+      ASSERT_EQ(down * down, s.regionCount);
     }
+    const int across = s.regionCount / down;
+    EXPECT_EQ(dmfont::RegionsDown(s), down);
+    EXPECT_EQ(dmfont::RegionsAcross(s), across);
     EXPECT_EQ(s.mapRows, s.regionDataRows * down);
     EXPECT_EQ(s.mapCols, s.regionDataCols * across);
     EXPECT_EQ(s.rows, s.mapRows + 2 * down);
     EXPECT_EQ(s.cols, s.mapCols + 2 * across);
     EXPECT_EQ(s.rows % 2, 0);
+    EXPECT_EQ(s.cols % 2, 0);
+    EXPECT_EQ((s.regionDataRows + 2) % 2, 0);
+    EXPECT_EQ((s.regionDataCols + 2) % 2, 0);
     EXPECT_EQ(s.eccCodewords, s.eccPerBlock * s.blockCount);
     if (s.rows == 144) {
       EXPECT_EQ(s.dataCodewords, 8 * 156 + 2 * 155);
@@ -101,7 +111,7 @@ TEST(SymbolSizeTable, GeometryAndBlockRelations) {
   }
 }
 
-TEST(SymbolSizeTable, SquareCapacitiesRiseThenRectanglesFollow) {
+TEST(SymbolSizeTable, SquaresThenRectanglesThenDmre) {
   for (int i = 1; i < 24; ++i) {
     EXPECT_GT(dmfont::SymbolSizeTable[i].dataCodewords,
               dmfont::SymbolSizeTable[i - 1].dataCodewords);
@@ -111,12 +121,13 @@ TEST(SymbolSizeTable, SquareCapacitiesRiseThenRectanglesFollow) {
   EXPECT_EQ(dmfont::SymbolSizeTable[23].dataCodewords, 1558);
   EXPECT_EQ(dmfont::SymbolSizeTable[23].dataCodewords + dmfont::SymbolSizeTable[23].eccCodewords,
             2178);
-  for (int i = 24; i < 30; ++i) {
+  for (int i = 24; i < 48; ++i) {
     EXPECT_LT(dmfont::SymbolSizeTable[i].rows, dmfont::SymbolSizeTable[i].cols);
-    EXPECT_LE(dmfont::SymbolSizeTable[i].dataCodewords, 49);
+    EXPECT_LE(dmfont::SymbolSizeTable[i].dataCodewords, 118);
+    EXPECT_LE(dmfont::SymbolSizeTable[i].rows, 26);  // the DMRE sizes stay within 26 rows
   }
   // Every stream fits the codeword buffer.
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 48; ++i) {
     EXPECT_LE(dmfont::SymbolSizeTable[i].dataCodewords + dmfont::SymbolSizeTable[i].eccCodewords,
               dmfont::kCodewordCapacity);
   }
