@@ -11,7 +11,9 @@
 namespace dmfont {
 
 bool PipelineEncodes(Encodation encodation) {
-  return static_cast<int32_t>(encodation) >= 0 && static_cast<int32_t>(encodation) <= 4;
+  // X12, EDIFACT and the minimal stream are in the pipeline with the other five.
+  return static_cast<int32_t>(encodation) >= 0 &&
+         static_cast<int32_t>(encodation) <= static_cast<int32_t>(Encodation::Minimal);
 }
 
 int32_t ReadEncoderOptions(const DMEncoderOptions* options, DMEncoderOptions& out, char* error,

@@ -365,8 +365,8 @@ class UsageTest(unittest.TestCase):
         (["--batch", "x"], b"", b"excludes"),
         (["--batch", "--keep-newline"], b"x\n", b"excludes"),
         (["-e"], b"", b"--encodation"),
-        ([], b"a\x00b", b"byte 0"),
-        (["--batch"], b"ok\na\x00b\n", b"line 2: the message contains a byte 0"),
+        (["--gs1"], b"(10)A\x00B", b"no byte 0"),
+        (["--batch", "--gs1"], b"(10)A\n(10)A\x00B\n", b"line 2: GS1 element strings hold no byte 0"),
         (["-o", "/nonexistent/dir/out.txt", "x"], b"", b"cannot write"),
     ]
 
@@ -376,7 +376,7 @@ class UsageTest(unittest.TestCase):
                 result = run(args, stdin)
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
-                if args != ["--batch"]:
+                if "--batch" not in args:
                     self.assertEqual(result.stdout, b"")
 
     def test_binary_formats_refuse_a_terminal(self):
@@ -557,7 +557,8 @@ class EscapeWarningTest(unittest.TestCase):
         (["-e", "ascii"], "~2ABCxyz", None),
         (["-e", "c40"], "~1ABC~2XYZ", None),  # ~1 makes the whole message ASCII
         (["-e", "c40"], "A~d065BC", None),
-        (["-e", "smallest"], "ABCDEFGHIJKLMNOPQRSTUVWXYZ~~", "~~"),
+        (["-e", "x12"], "ABCDEFGHIJKLMNOPQRSTUVWXYZ~~", "~~"),
+        (["-e", "smallest"], "ABCDEFGHIJKLMNOPQRSTUVWXYZ~~", None),  # read as in ASCII
     ]
 
     def test_warning_names_the_escapes_and_suggests_ascii(self):
@@ -614,7 +615,8 @@ class OddsTest(unittest.TestCase):
         self.assertEqual(grid_of(["-s", "25", "A"]), grid_of(["-s", "8x18", "A"]))
         self.assertEqual(grid_of(["-s", "30", "A"]), grid_of(["-s", "16x48", "A"]))
         self.assertEqual(grid_of(["-s", "0", "A"]), grid_of(["A"]))
-        for bad in ["31", "-1", "100"]:
+        self.assertEqual(grid_of(["-s", "31", "A"]), grid_of(["-s", "8x48", "A"]))
+        for bad in ["49", "-1", "100"]:
             with self.subTest(size=bad):
                 result = run(["-s", bad, "x"])
                 self.assertEqual(result.returncode, 2)

@@ -197,6 +197,11 @@ class Pipeline {
 
   void Finish() {
     if (filePerLine_) {
+      // A name taken by a directory is the one rename that would fail after others succeeded.
+      ForEachStaged([this](long n) {
+        const std::string path = pattern_.Expand(n);
+        if (IsDirectory(path)) throw UsageError("cannot write '" + path + "': it is a directory");
+      });
       // The renames on the workers' threads, each its own files.
       std::vector<std::thread> committers;
       std::vector<std::string> errors(staged_.size());

@@ -363,6 +363,10 @@ int Main(int argc, char** argv) {
           "warning: --human-readable prints the text under the symbol in png, svg, html and "
           "pdf only");
     }
+    if (settings.request.utf8 && settings.request.encodation != 0 &&
+        settings.request.encodation != kEncodationAscii) {
+      throw UsageError("--utf8 takes -e auto or ascii: the ECI and the text behind it are ASCII");
+    }
     if (settings.gs1 && settings.request.utf8) {
       throw UsageError("--gs1 and --utf8 exclude each other: GS1 data are ASCII");
     }

@@ -72,9 +72,6 @@ std::vector<std::string> EscapesKeptAsData(const std::string& message) {
 namespace {
 
 constexpr const char* kNoFitMessage = "message too long for any Data Matrix symbol";
-constexpr const char* kNulMessage =
-    "the message contains a byte 0, which the encoder cannot take (it reads NUL-terminated "
-    "strings); with -t, write that byte as ~d000";
 
 void Report(Prepared* out, const std::string& where, const std::string& text) {
   out->diagnostics += "dmfont: " + where + text + "\n";
@@ -90,6 +87,11 @@ void Prepare(const Settings& settings, Encoder* encoder, const std::string& inpu
   std::string message = input;
   std::string caption;
   if (settings.gs1) {
+    if (input.find('\0') != std::string::npos) {
+      Report(out, where, "GS1 element strings hold no byte 0");
+      out->status = kExitUsage;
+      return;
+    }
     const Gs1Conversion gs1 = ConvertGs1(input, settings.gs1UnknownAi, settings.gs1AddCheckDigit);
     if (!gs1.valid) {
       Report(out, where, gs1.error);
@@ -103,16 +105,11 @@ void Prepare(const Settings& settings, Encoder* encoder, const std::string& inpu
     }
     message = gs1.message;
     caption = gs1.humanReadable;
-    // FNC1 first: GS1 data go in ASCII with tilde escapes on (or the shortest encodation).
+    // FNC1 first: GS1 data go in ASCII with tilde escapes on, as the library encodes them.
     request.tilde = true;
-    if (request.encodation != kEncodationMinimal) request.encodation = kEncodationAscii;
+    request.encodation = kEncodationAscii;
   } else {
     caption = settings.request.utf8 ? CleanUtf8(input) : Latin1ToUtf8(input);
-  }
-  if (message.find('\0') != std::string::npos) {
-    Report(out, where, kNulMessage);
-    out->status = kExitUsage;
-    return;
   }
   if (message.size() > kMaxMessageBytes) {
     Report(out, where,
@@ -138,7 +135,9 @@ void Prepare(const Settings& settings, Encoder* encoder, const std::string& inpu
     out->status = kExitNoFit;
     return;
   }
-  if (request.tilde && request.encodation != kEncodationAscii && !settings.gs1) {
+  // The minimal encodation reads the escapes as ASCII does.
+  if (request.tilde && request.encodation != kEncodationAscii &&
+      request.encodation != kEncodationMinimal && !settings.gs1) {
     const std::vector<std::string> escapes = EscapesKeptAsData(message);
     if (!escapes.empty()) {
       std::string list;

@@ -14,6 +14,11 @@ namespace dmfont_cli {
 
 bool IsStdStream(const std::string& path) { return path.empty() || path == "-"; }
 
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 namespace {
 
 std::string ReadStream(std::FILE* file, const std::string& name) {

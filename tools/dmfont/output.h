@@ -16,6 +16,7 @@ class UsageError : public std::runtime_error {
 };
 
 bool IsStdStream(const std::string& path);
+bool IsDirectory(const std::string& path);
 
 // All of a file ("-" or "": standard input). A directory or unreadable file is a UsageError.
 std::string ReadAll(const std::string& path);
