@@ -15,14 +15,17 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DDMFONT_SANITIZE=ON -DDMFONT_BUILD_FUZZ=ON \
   -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF -DDMFONT_BUILD_FONT=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 4)" --target fuzz_encode fuzz_decode fuzz_lookahead
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 4)" --target fuzz_encode fuzz_decode fuzz_lookahead \
+  fuzz_gs1
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for harness in encode decode lookahead; do
+for harness in encode decode lookahead gs1; do
+  seeds="$root/fuzz/corpus"
+  [ "$harness" = gs1 ] && seeds="$root/fuzz/corpus_gs1"
   mkdir -p "$build/corpus/$harness" "$build/artifacts"
   echo "== fuzz_$harness for $seconds s"
   # -max_len leaves room for messages past the 1999-byte limit.
   "$build/fuzz/fuzz_$harness" -max_total_time="$seconds" -max_len=2200 -timeout=20 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$harness-" \
-    "$build/corpus/$harness" "$root/fuzz/corpus"
+    "$build/corpus/$harness" "$seeds"
 done

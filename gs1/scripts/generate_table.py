@@ -6,9 +6,10 @@ Usage: generate_table.py DICTIONARY ISO_CODES_JSON_DIR OUTPUT
 
 DICTIONARY is the GS1 Barcode Syntax Dictionary (gs1-syntax-dictionary.txt), the JSON
 directory is that of Debian's iso-codes package (iso_3166-1.json, iso_4217.json). The output
-is a C++ header of constant tables: one row per AI or AI range with its flag, its components
-(character set, length, checks) and its association rules, and the sorted country and
-currency code lists. Only the standard library is used.
+is a C++ header of constant tables: one row per AI or AI range with its flags, its components
+(character set, length, checks), its association rules and its Digital Link role (primary
+key with its qualifier sequences, or data attribute), and the sorted country and currency
+code lists. Only the standard library is used.
 """
 
 import json
@@ -78,7 +79,7 @@ def parse_dictionary(path):
             flags = ""
             if tokens and not re.match(r"^[\[NXYZ]", tokens[0]):
                 flags = tokens.pop(0)
-            components, req, ex = [], [], []
+            components, req, ex, dlpkey = [], [], [], None
             for token in tokens:
                 if re.match(r"^[\[NXYZ]", token) and "=" not in token:
                     if req or ex:
@@ -89,14 +90,19 @@ def parse_dictionary(path):
                 elif token.startswith("ex="):
                     ex.append(token[3:])
                 elif token == "dlpkey" or token.startswith("dlpkey="):
-                    pass  # Digital Link only
+                    # A Digital Link primary key; "=22,10,21|235": its qualifier sequences.
+                    if dlpkey is not None or not re.match(r"^dlpkey(=\d+(,\d+)*(\|\d+(,\d+)*)*)?$",
+                                                          token):
+                        raise SystemExit(f"{where}: cannot read '{token}'")
+                    dlpkey = token[7:]
                 else:
                     raise SystemExit(f"{where}: unknown attribute '{token}'")
             if not components:
                 raise SystemExit(f"{where}: no components")
             entries.append({"first": int(first), "last": int(last), "digits": len(first),
                             "fixed": "*" in flags, "components": components,
-                            "req": req, "ex": ex})
+                            "req": req, "ex": ex, "dlpkey": dlpkey,
+                            "attribute": "?" in flags})
     entries.sort(key=lambda e: (e["digits"], e["first"]))
     return entries
 
@@ -128,8 +134,14 @@ def main():
     components, component_index = [], {}
     attributes = [""]
     attribute_index = {"": 0}
+    qualifiers = [""]
+    qualifier_index = {"": 0}
     lines = []
     for e in entries:
+        dl = e["dlpkey"] or ""
+        if dl not in qualifier_index:
+            qualifier_index[dl] = sum(len(q) + 1 for q in qualifiers)
+            qualifiers.append(dl)
         key = tuple((c["cset"], c["min"], c["max"], c["optional"], tuple(c["linters"]))
                     for c in e["components"])
         if key not in component_index:
@@ -139,10 +151,13 @@ def main():
         if rules not in attribute_index:
             attribute_index[rules] = sum(len(a) + 1 for a in attributes)
             attributes.append(rules)
-        lines.append("  {%d, %d, %d, %d, %d, %d, %d}," % (
+        link = (1 if e["dlpkey"] is not None else 0) | (2 if e["attribute"] else 0)
+        lines.append("  {%d, %d, %d, %d, %d, %d, %d, %d, %d}," % (
             e["first"], e["last"], e["digits"], 1 if e["fixed"] else 0,
-            component_index[key], len(e["components"]), attribute_index[rules]))
-    if len(components) > 255 or sum(len(a) + 1 for a in attributes) > 65535:
+            component_index[key], len(e["components"]), attribute_index[rules], link,
+            qualifier_index[dl]))
+    if (len(components) > 255 or sum(len(a) + 1 for a in attributes) > 65535 or
+            sum(len(q) + 1 for q in qualifiers) > 255):
         raise SystemExit("the table outgrew its index types")
 
     comp_lines = []
@@ -198,7 +213,12 @@ struct AiEntry {{
   uint8_t componentStart;    // into kComponents
   uint8_t componentCount;
   uint16_t rules;  // into kRules: "r<req list> x<ex list> ...", "" for none
+  uint8_t link;        // kDigitalLinkKey | kDigitalLinkAttribute
+  uint8_t qualifiers;  // into kQualifiers: a primary key's "22,10,21|235", "" for none
 }};
+
+constexpr uint8_t kDigitalLinkKey = 1;        // a Digital Link primary key (dlpkey)
+constexpr uint8_t kDigitalLinkAttribute = 2;  // allowed as a data attribute ('?' flag)
 
 constexpr Component kComponents[] = {{
 {chr(10).join(comp_lines)}
@@ -211,6 +231,9 @@ constexpr AiEntry kAiTable[] = {{
 constexpr int kAiTableSize = static_cast<int>(sizeof kAiTable / sizeof kAiTable[0]);
 
 constexpr char kRules[] = "{attr_text}";
+
+// The key qualifier sequences of the primary keys, '|' between alternatives.
+constexpr char kQualifiers[] = {" ".join(chr(34) + q + chr(92) + "0" + chr(34) for q in qualifiers)};
 
 // ISO 3166-1 numeric codes, sorted.
 constexpr uint16_t kIso3166Numeric[] = {{

@@ -9,37 +9,20 @@
 
 #include "ai_table.h"
 #include "dmfont_gs1.h"
+#include "elements.h"
 #include "linters.h"
 
 namespace dmgs1 {
 namespace {
 
-constexpr int kMaxElements = 64;
-constexpr int kMaxData = 2048;       // data characters of all elements together
 constexpr int kUnknownMaxData = 90;  // data of an AI let through without a table entry
 
 // A component for AIs that are not in the table (DMGS1_ALLOW_UNKNOWN_AI).
 constexpr Component kUnknownComponent = {'X', 1, kUnknownMaxData, 0, {}};
 
-struct Element {
-  const AiEntry* entry;  // nullptr: unknown AI let through
-  char ai[5];
-  int aiLength;
-  int aiPosition;  // 1-based position of the AI's first digit in the input
-  int dataStart;   // into Parsed::data
-  int dataLength;
-};
+const Component* ComponentsOf(const Element& e, int* count);
 
-struct Parsed {
-  Element elements[kMaxElements];
-  int count = 0;
-  char data[kMaxData];
-  uint16_t position[kMaxData];  // 1-based input position of each data character
-  int dataLength = 0;
-  bool addedCheckDigit = false;
-};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
 
 const AiEntry* FindAi(const char* ai, int length) {
   int value = 0;
@@ -50,6 +33,8 @@ const AiEntry* FindAi(const char* ai, int length) {
   }
   return nullptr;
 }
+
+namespace {
 
 // The AI at the front of a message: the table's AIs are prefix-free, so at most one matches.
 const AiEntry* FindAiPrefix(const char* text, int* length) {
@@ -65,16 +50,8 @@ const AiEntry* FindAiPrefix(const char* text, int* length) {
   return nullptr;
 }
 
-const Component* ComponentsOf(const Element& e, int* count) {
-  if (e.entry == nullptr) {
-    *count = 1;
-    return &kUnknownComponent;
-  }
-  *count = e.entry->componentCount;
-  return &kComponents[e.entry->componentStart];
-}
+}  // namespace
 
-// Writes "AI (xx): " to the diagnostic.
 void StartError(Writer& w, const Element& e) {
   w.Put("AI (");
   w.Put(e.ai, e.aiLength);
@@ -86,6 +63,53 @@ void EndError(Writer& w, int position) {
   w.PutNumber(position);
   w.Put(")");
 }
+
+void PutCharacterName(Writer& w, const char* text, int length, int index) {
+  const auto byte = static_cast<unsigned char>(text[index]);
+  if (byte >= 0x20 && byte < 0x7f) {
+    w.PutChar('\'');
+    w.PutChar(text[index]);
+    w.PutChar('\'');
+    return;
+  }
+  // A UTF-8 sequence: its lead byte, then continuation bytes 10xxxxxx; no overlong form,
+  // no surrogate, nothing beyond U+10FFFF.
+  int count = byte >= 0xc2 && byte <= 0xdf   ? 1
+              : byte >= 0xe0 && byte <= 0xef ? 2
+              : byte >= 0xf0 && byte <= 0xf4 ? 3
+                                             : 0;
+  uint32_t code = count == 1 ? byte & 0x1f : count == 2 ? byte & 0x0f : byte & 0x07;
+  bool valid = count > 0 && index + count < length + 1;
+  for (int k = 1; valid && k <= count; ++k) {
+    const auto next = static_cast<unsigned char>(text[index + k]);
+    valid = index + k < length && (next & 0xc0) == 0x80;
+    code = (code << 6) | (next & 0x3f);
+  }
+  valid = valid && !(count == 2 && code < 0x800) && !(code >= 0xd800 && code <= 0xdfff) &&
+          !(count == 3 && (code < 0x10000 || code > 0x10ffff));
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  if (byte < 0x80 || valid) {
+    if (valid) {
+      w.PutChar('\'');
+      w.Put(&text[index], count + 1);
+      w.Put("' (");
+    }
+    const uint32_t value = byte < 0x80 ? byte : code;
+    w.Put("U+");
+    int top = 12;  // four hex digits at least, as many as the value has
+    while ((value >> (top + 4)) != 0) top += 4;
+    for (int shift = top; shift >= 0; shift -= 4) {
+      w.PutChar(kHex[(value >> shift) & 0xf]);
+    }
+    if (valid) w.PutChar(')');
+    return;
+  }
+  w.Put("byte 0x");
+  w.PutChar(kHex[byte >> 4]);
+  w.PutChar(kHex[byte & 0xf]);
+}
+
+namespace {
 
 const char* CsetName(char cset) {
   switch (cset) {
@@ -110,7 +134,8 @@ void PutLengths(Writer& w, int minimum, int maximum) {
   }
 }
 
-// Checks the data of the element just parsed (the last one of `p`); may append a check digit.
+}  // namespace
+
 bool CheckElement(Parsed& p, int options, int inputEnd, Writer& err, Writer& note) {
   Element& e = p.elements[p.count - 1];
   int componentCount = 0;
@@ -161,9 +186,9 @@ bool CheckElement(Parsed& p, int options, int inputEnd, Writer& err, Writer& not
     for (int k = 0; k < take; ++k) {
       if (!InCharacterSet(c.cset, d, take, k)) {
         StartError(err, e);
-        err.Put("character '");
-        err.PutChar(d[k]);
-        err.Put("' is not allowed (");
+        err.Put("character ");
+        PutCharacterName(err, &p.data[e.dataStart], e.dataLength, at + k);
+        err.Put(" is not allowed (");
         err.Put(CsetName(c.cset));
         err.Put(")");
         EndError(err, p.position[e.dataStart + at + k]);
@@ -205,8 +230,53 @@ bool CheckElement(Parsed& p, int options, int inputEnd, Writer& err, Writer& not
   return true;
 }
 
-// Parses and checks the bracket syntax into `p`.
-bool Parse(const char* input, int options, Parsed& p, Writer& err, Writer& note) {
+bool CheckUnknownAi(const Element& e, const char* data, int dataLength, int options, Writer& err) {
+  // Its own digits starting with a known AI: (0109) reads as (01) and "09...".
+  for (int n = 2; n < e.aiLength; ++n) {
+    if (FindAi(e.ai, n) != nullptr) {
+      StartError(err, e);
+      err.Put("not in the dictionary, and readers would read it as AI (");
+      err.Put(e.ai, n);
+      err.Put(") with data '");
+      err.Put(e.ai + n, e.aiLength - n);
+      err.Put(data, dataLength < 8 ? dataLength : 8);
+      err.Put(dataLength > 8 ? "...'" : "'");
+      EndError(err, e.aiPosition);
+      return false;
+    }
+  }
+  // Its digits starting a known AI: (42) and "2..." reads as (422).
+  for (int n = e.aiLength + 1; n <= 4; ++n) {
+    for (int i = 0; i < kAiTableSize; ++i) {
+      const AiEntry& known = kAiTable[i];
+      if (known.digits != n) continue;
+      long scale = 1;
+      for (int k = e.aiLength; k < n; ++k) scale *= 10;
+      long prefix = 0;
+      for (int k = 0; k < e.aiLength; ++k) prefix = prefix * 10 + (e.ai[k] - '0');
+      if (known.last / scale < prefix || known.first / scale > prefix) continue;
+      StartError(err, e);
+      err.Put("not in the dictionary, and its digits begin longer AIs such as (");
+      long value = known.first / scale == prefix ? known.first : prefix * scale;
+      char digits[4];
+      for (int k = n - 1; k >= 0; --k, value /= 10) digits[k] = static_cast<char>('0' + value % 10);
+      err.Put(digits, n);
+      err.Put("), which readers would read in its place");
+      EndError(err, e.aiPosition);
+      return false;
+    }
+  }
+  if (!(options & DMGS1_ALLOW_UNKNOWN_AI)) {
+    StartError(err, e);
+    err.Put("unknown Application Identifier");
+    EndError(err, e.aiPosition);
+    err.Put(DMGS1_UNKNOWN_AI_NOTE);
+    return false;
+  }
+  return true;
+}
+
+bool ParseElementStrings(const char* input, int options, Parsed& p, Writer& err, Writer& note) {
   int i = 0;
   if (input[0] != '(') {
     err.Put("the input must start with an AI in parentheses, e.g. (01) (position 1)");
@@ -245,12 +315,6 @@ bool Parse(const char* input, int options, Parsed& p, Writer& err, Writer& note)
       return false;
     }
     e.entry = FindAi(e.ai, e.aiLength);
-    if (e.entry == nullptr && !(options & DMGS1_ALLOW_UNKNOWN_AI)) {
-      StartError(err, e);
-      err.Put("unknown Application Identifier");
-      EndError(err, e.aiPosition);
-      return false;
-    }
     // The data run to the next unescaped '(' or the end; "\(" is a literal '('.
     j += 1;
     e.dataStart = p.dataLength;
@@ -267,6 +331,10 @@ bool Parse(const char* input, int options, Parsed& p, Writer& err, Writer& note)
       ++e.dataLength;
     }
     ++p.count;
+    if (e.entry == nullptr &&
+        !CheckUnknownAi(e, &p.data[e.dataStart], e.dataLength, options, err)) {
+      return false;
+    }
     if (e.dataLength == 0) {
       StartError(err, e);
       err.Put("no data");
@@ -278,6 +346,8 @@ bool Parse(const char* input, int options, Parsed& p, Writer& err, Writer& note)
   }
   return true;
 }
+
+namespace {
 
 bool SameText(const char* a, int aLength, const char* b, int bLength) {
   if (aLength != bLength) return false;
@@ -329,6 +399,8 @@ void PutRuleAlternatives(Writer& w, const char* list, int length, const char* jo
   }
   w.Put(")");
 }
+
+}  // namespace
 
 bool CheckAssociations(const Parsed& p, Writer& err) {
   for (int a = 0; a < p.count; ++a) {
@@ -401,12 +473,43 @@ bool CheckAssociations(const Parsed& p, Writer& err) {
   return true;
 }
 
-void Terminate(char* buffer, int32_t size) {
-  if (buffer != nullptr && size > 0) buffer[0] = '\0';
+void PutElementStrings(const Parsed& p, Writer& w) {
+  for (int k = 0; k < p.count; ++k) {
+    const Element& e = p.elements[k];
+    w.PutChar('(');
+    w.Put(e.ai, e.aiLength);
+    w.PutChar(')');
+    for (int i = 0; i < e.dataLength; ++i) {
+      if (p.data[e.dataStart + i] == '(') w.PutChar('\\');
+      w.PutChar(p.data[e.dataStart + i]);
+    }
+  }
+}
+
+namespace {
+
+const Component* ComponentsOf(const Element& e, int* count) {
+  if (e.entry == nullptr) {
+    *count = 1;
+    return &kUnknownComponent;
+  }
+  *count = e.entry->componentCount;
+  return &kComponents[e.entry->componentStart];
 }
 
 }  // namespace
 }  // namespace dmgs1
+
+int32_t dmgs1::Finish(const Writer& w, bool measuring, char* out, int32_t outSize, Writer& err) {
+  if (!measuring && w.overflowed()) {
+    Terminate(out, outSize);
+    err.Put("the output buffer is too small: the answer needs ");
+    err.PutNumber(w.length() + 1);
+    err.Put(" bytes");
+    return DMGS1_ERROR_BUFFER;
+  }
+  return w.length();
+}
 
 extern "C" DMGS1_API(int32_t) DMGS1ToMessage(const char* input, int32_t options, char* out,
                                              int32_t outSize, char* error, int32_t errorSize) {
@@ -416,46 +519,77 @@ extern "C" DMGS1_API(int32_t) DMGS1ToMessage(const char* input, int32_t options,
   Writer err(error, errorSize);
   if (input == nullptr) {
     err.Put("no input");
-    return -1;
+    return DMGS1_ERROR_INVALID;
   }
   Parsed p;
   char noteBuffer[160];
   Writer note(noteBuffer, sizeof noteBuffer);
-  if (!Parse(input, options, p, err, note) || !CheckAssociations(p, err)) return -1;
-
-  // "~1" first, a "~1" separator behind each element of variable length but the last.
-  const bool measureOnly = out == nullptr && outSize == 0;
-  char dummy[1];
-  Writer w(measureOnly ? dummy : out, measureOnly ? 0 : outSize);
-  w.Put("~1");
-  for (int k = 0; k < p.count; ++k) {
-    const Element& e = p.elements[k];
-    w.Put(e.ai, e.aiLength);
-    for (int i = 0; i < e.dataLength; ++i) {
-      const char c = p.data[e.dataStart + i];
-      if (c == '~') w.PutChar('~');
-      w.PutChar(c);
+  const bool measuring = Measuring(out, outSize);
+  Writer w(measuring ? nullptr : out, outSize);
+  if (StartsWithHttpScheme(input)) {
+    // A Digital Link URI is plain data: the URI itself, a tilde doubled.
+    if (!ParseDigitalLink(input, options, p, err, note)) return DMGS1_ERROR_INVALID;
+    for (int i = 0; input[i] != '\0'; ++i) {
+      if (input[i] == '~') w.PutChar('~');
+      w.PutChar(input[i]);
     }
-    const bool predefined = e.entry != nullptr && e.entry->predefinedLength;
-    if (!predefined && k + 1 < p.count) w.Put("~1");
+  } else {
+    if (!ParseElementStrings(input, options, p, err, note) || !CheckAssociations(p, err)) {
+      return DMGS1_ERROR_INVALID;
+    }
+    // "~1" first, a "~1" separator behind each element of variable length but the last.
+    w.Put("~1");
+    for (int k = 0; k < p.count; ++k) {
+      const Element& e = p.elements[k];
+      w.Put(e.ai, e.aiLength);
+      for (int i = 0; i < e.dataLength; ++i) {
+        const char c = p.data[e.dataStart + i];
+        if (c == '~') w.PutChar('~');
+        w.PutChar(c);
+      }
+      const bool predefined = e.entry != nullptr && e.entry->predefinedLength;
+      if (!predefined && k + 1 < p.count) w.Put("~1");
+    }
   }
-  if (!measureOnly && w.overflowed()) {
-    Terminate(out, outSize);
-    err.Put("the output buffer is too small: the message needs ");
-    err.PutNumber(w.length() + 1);
-    err.Put(" bytes");
-    return -2;
-  }
-  err.Put(noteBuffer, note.length());
-  return w.length();
+  const int32_t result = Finish(w, measuring, out, outSize, err);
+  if (result >= 0) err.Put(noteBuffer, note.length());
+  return result;
 }
+
+namespace {
+
+// The element strings of a Digital Link URI's message (its tildes doubled).
+int32_t DigitalLinkHumanReadable(const char* message, dmgs1::Writer& w) {
+  using namespace dmgs1;
+  char uri[2 * kMaxData];
+  int n = 0;
+  for (int i = 0; message[i] != '\0'; ++i, ++n) {
+    if (n + 1 >= static_cast<int>(sizeof uri)) return DMGS1_ERROR_INVALID;
+    if (message[i] == '~' && message[++i] != '~') return DMGS1_ERROR_INVALID;
+    uri[n] = message[i];
+  }
+  uri[n] = '\0';
+  Parsed p;
+  Writer none(nullptr, 0);
+  if (!ParseDigitalLink(uri, DMGS1_ALLOW_UNKNOWN_AI, p, none, none)) return DMGS1_ERROR_INVALID;
+  PutElementStrings(p, w);
+  return 0;
+}
+
+}  // namespace
 
 extern "C" DMGS1_API(int32_t)
     DMGS1ToHumanReadable(const char* message, char* out, int32_t outSize) {
   using namespace dmgs1;
   Terminate(out, outSize);
-  if (message == nullptr || message[0] != '~' || message[1] != '1') return -1;
-  Writer w(out, outSize);
+  const bool measuring = Measuring(out, outSize);
+  Writer w(measuring ? nullptr : out, outSize);
+  Writer none(nullptr, 0);
+  if (message != nullptr && StartsWithHttpScheme(message)) {
+    if (DigitalLinkHumanReadable(message, w) < 0) return DMGS1_ERROR_INVALID;
+    return Finish(w, measuring, out, outSize, none);
+  }
+  if (message == nullptr || message[0] != '~' || message[1] != '1') return DMGS1_ERROR_INVALID;
   int i = 2;
   if (message[i] == '\0') return -1;
   while (message[i] != '\0') {
@@ -502,9 +636,5 @@ extern "C" DMGS1_API(int32_t)
       }
     }
   }
-  if (w.overflowed()) {
-    Terminate(out, outSize);
-    return -2;
-  }
-  return w.length();
+  return Finish(w, measuring, out, outSize, none);
 }

@@ -13,7 +13,8 @@ namespace dmgs1 {
 // With size 0 it only counts.
 class Writer {
  public:
-  Writer(char* buffer, int32_t size) : buffer_(buffer), size_(buffer == nullptr ? 0 : size) {}
+  Writer(char* buffer, int32_t size)
+      : buffer_(buffer), size_(buffer == nullptr || size < 0 ? 0 : size) {}
 
   void PutChar(char c) {
     if (length_ + 1 < size_) {

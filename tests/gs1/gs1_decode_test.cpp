@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Converted GS1 messages encoded by dmfont, as a host does it (ASCII encodation, tilde
 // escapes on, the font grid through the public functions), and read back by zxing-cpp: the
-// symbology identifier ]d2 and the element strings with GS (0x1D) separators, exactly.
+// symbology identifier ]d2 and the element strings with GS (0x1D) separators, exactly; a
+// Digital Link URI as plain data, ]d1 and the URI exactly.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,6 +91,42 @@ TEST(Gs1Decode, ZxingReadsTheElementStringsWithGroupSeparators) {
     char text[512];
     ASSERT_GT(DMGS1ToHumanReadable(message, text, sizeof text), 0);
     EXPECT_STREQ(text, c.input);
+  }
+}
+
+// A Digital Link URI is data without FNC1: readers report ]d1 and the URI byte for byte,
+// whether its message (a tilde doubled) goes in ASCII with escapes on, or the URI itself in
+// the automatic encodation with escapes off.
+TEST(Gs1Decode, ZxingReadsADigitalLinkUriAsPlainData) {
+  const char* const uris[] = {
+      "https://id.gs1.org/01/09521234543213/10/ABC123/21/12345?17=270630",
+      "https://id.gs1.org/00/106141411234567897",
+      "HTTP://EXAMPLE.COM/01/09521234543213",
+      "https://example.com/~shop/products/414/9521234543213/254/A%2FB?linkType=all",
+      "https://example.com/01/09521234543213/10/%21%22%25%26%27%28%29%2A%2B%2C%2F%3A%3B%3C%3D"
+      "%3E%3F?3103=000195&17=270630&11=260101&30=12345678&400=PO%2D12#frag",
+  };
+  dmfont::testing::Image image;
+  for (const char* uri : uris) {
+    SCOPED_TRACE(uri);
+    char message[512];
+    char error[160];
+    ASSERT_GT(DMGS1ToMessage(uri, 0, message, sizeof message, error, sizeof error), 0) << error;
+    const struct {
+      const char* text;
+      int16_t encodation;
+      int16_t tilde;
+    } ways[] = {{message, 1, -1}, {uri, 0, 0}};
+    for (const auto& way : ways) {
+      ASSERT_NE(DMEncode(way.text, way.encodation, 0, way.tilde), 0);
+      const ModuleGrid grid = GridOfLastSymbol();
+      ASSERT_GT(grid.rows, 0);
+      dmfont::testing::RenderGrid(grid, {}, image);
+      const dmfont::testing::ZxingRead read = dmfont::testing::ReadWithZxing(image);
+      ASSERT_TRUE(read.valid) << read.error;
+      EXPECT_EQ(read.symbologyIdentifier, "]d1");
+      EXPECT_EQ(dmfont::testing::Printable(read.bytes), dmfont::testing::Printable(uri));
+    }
   }
 }
 

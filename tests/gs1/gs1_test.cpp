@@ -138,8 +138,12 @@ const Invalid kInvalid[] = {
     {"(1)2", "an AI is 2 to 4 digits in parentheses (position 1)"},
     {"(0A)2", "an AI is 2 to 4 digits in parentheses (position 3)"},
     {"(01)" + kGtin + "(10)", "AI (10): no data (position 23)"},
-    {"(89)ABC", "AI (89): unknown Application Identifier (position 2)"},
-    {"(01)" + kGtin + "(9999)A", "AI (9999): unknown Application Identifier (position 20)"},
+    // The note at the end is fixed text, for a program to name its own option instead.
+    {"(89)ABC",
+     std::string("AI (89): unknown Application Identifier (position 2)") + DMGS1_UNKNOWN_AI_NOTE},
+    {"(01)" + kGtin + "(8888)A",
+     std::string("AI (8888): unknown Application Identifier (position 20)") +
+         DMGS1_UNKNOWN_AI_NOTE},
     // Length.
     {"(01)0950110153000", "AI (01): data too short: 13 characters, needs 14 (position 18)"},
     {"(01)095011015300031", "AI (01): data too long: 15 characters, at most 14 (position 19)"},
@@ -231,6 +235,57 @@ const Invalid kInvalid[] = {
     {"(01)" + kGtin + "(10)A(10)B", "AI (10): appears again with different data (position 25)"},
     // Options do not relax anything else.
     {"(89)A B", "AI (89): character ' ' is not allowed (CSET 82) (position 6)", kUnknown},
+    // An unknown AI that readers would read as a known one is refused, allowed or not: its
+    // digits start with a known AI, or start longer known AIs.
+    {"(0109)50110153000X",
+     "AI (0109): not in the dictionary, and readers would read it as AI (01) with data "
+     "'0950110153...' (position 2)",
+     kUnknown},
+    {"(4221)1",
+     "AI (4221): not in the dictionary, and readers would read it as AI (422) with "
+     "data '11' (position 2)",
+     kUnknown},
+    {"(9999)X",
+     "AI (9999): not in the dictionary, and readers would read it as AI (99) with "
+     "data '99X' (position 2)",
+     kUnknown},
+    {"(9999)X",
+     "AI (9999): not in the dictionary, and readers would read it as AI (99) with "
+     "data '99X' (position 2)"},
+    {"(42)2ABC",
+     "AI (42): not in the dictionary, and its digits begin longer AIs such as "
+     "(420), which readers would read in its place (position 2)",
+     kUnknown},
+    {"(31)0512",
+     "AI (31): not in the dictionary, and its digits begin longer AIs such as "
+     "(3100), which readers would read in its place (position 2)",
+     kUnknown},
+    // A character outside the set is named whole: the UTF-8 character and its code point, a
+    // control character or a byte that is not UTF-8 by its value.
+    {"(01)" + kGtin + "(10)A\xc3\xbc",
+     "AI (10): character '\xc3\xbc' (U+00FC) is not allowed "
+     "(CSET 82) (position 24)"},
+    {"(01)" + kGtin + "(10)A\xe2\x82\xac",
+     "AI (10): character '\xe2\x82\xac' (U+20AC) is "
+     "not allowed (CSET 82) (position 24)"},
+    {"(01)" + kGtin + "(10)A\xf0\x9f\x98\x80",
+     "AI (10): character '\xf0\x9f\x98\x80' "
+     "(U+1F600) is not allowed (CSET 82) "
+     "(position 24)"},
+    {"(01)" + kGtin + "(10)A\tB",
+     "AI (10): character U+0009 is not allowed (CSET 82) "
+     "(position 24)"},
+    {"(01)" + kGtin +
+         "(10)A\xfc"
+         "B",
+     "AI (10): character byte 0xFC is not allowed (CSET 82) "
+     "(position 24)"},
+    {"(01)" + kGtin + "(10)A\xc3",
+     "AI (10): character byte 0xC3 is not allowed (CSET 82) "
+     "(position 24)"},
+    {"(01)" + kGtin + "(10)A\xed\xa0\x80",
+     "AI (10): character byte 0xED is not allowed "
+     "(CSET 82) (position 24)"},
     {"(01)095011015300(10)A", "AI (01): data too short: 12 characters, needs 14 (position 17)",
      kAddCheck},
 };
