@@ -178,6 +178,11 @@ class Pipeline {
     if (!prepared.diagnostics.empty()) std::fputs(prepared.diagnostics.c_str(), stderr);
     status_ = std::max(status_, prepared.status);
     anyOutput_ = anyOutput_ || prepared.symbol || !prepared.verdict.empty();
+    if (run_.settings.gs1Request.convert) {
+      // One converted line per input line, an empty one for a line that failed.
+      combined_ += prepared.verdict.empty() ? "\n" : prepared.verdict;
+      return;
+    }
     if (run_.settings.gs1Check) {
       if (!prepared.verdict.empty()) {
         combined_ += "line " + std::to_string(index + 1) + ": " + prepared.verdict;

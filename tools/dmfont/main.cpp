@@ -298,8 +298,10 @@ int Main(int argc, char** argv) {
   sizingOption->excludes(batchOption);
   app.add_flag("--gs1", settings.gs1);
   app.add_flag("--gs1-check", settings.gs1Check);
-  app.add_flag("--gs1-unknown-ai", settings.gs1UnknownAi);
-  app.add_flag("--gs1-add-check-digit", settings.gs1AddCheckDigit);
+  app.add_flag("--gs1-convert", settings.gs1Request.convert);
+  CLI::Option* stemOption = app.add_option("--dl-stem", settings.gs1Request.stem);
+  app.add_flag("--gs1-unknown-ai", settings.gs1Request.allowUnknownAi);
+  app.add_flag("--gs1-add-check-digit", settings.gs1Request.addCheckDigit);
   app.add_flag("--human-readable", settings.humanReadable);
 
   try {
@@ -319,7 +321,11 @@ int Main(int argc, char** argv) {
       return kExitOk;
     }
     options.haveMessage = messageOption->count() > 0;
+    if (settings.gs1Request.convert) settings.gs1Check = true;
     if (settings.gs1Check) settings.gs1 = true;
+    if (stemOption->count() > 0 && !settings.gs1Request.convert) {
+      throw UsageError("--dl-stem is for --gs1-convert");
+    }
     // No message and nothing piped in: show how to give one instead of waiting for a terminal.
     if (!options.haveMessage && options.input.empty() && options.fontSizeFor.empty() &&
         isatty(fileno(stdin))) {

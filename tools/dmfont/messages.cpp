@@ -6,32 +6,99 @@
 
 namespace dmfont_cli {
 
-Gs1Conversion ConvertGs1(const std::string& input, bool allowUnknownAi, bool addCheckDigit) {
-  Gs1Conversion result;
-  const int32_t options =
-      (allowUnknownAi ? DMGS1_ALLOW_UNKNOWN_AI : 0) | (addCheckDigit ? DMGS1_ADD_CHECK_DIGIT : 0);
-  char error[256];
-  const int32_t length = DMGS1ToMessage(input.c_str(), options, nullptr, 0, error, sizeof error);
+namespace {
+
+// A converter's answer measured first, then written: "" with the error when it fails.
+template <typename Call>
+bool Answer(Call call, std::string* out, std::string* error) {
+  char text[256] = "";
+  const int32_t length = call(nullptr, 0, text, static_cast<int32_t>(sizeof text));
   if (length < 0) {
-    result.error = error;
-    return result;
+    *error = text;
+    return false;
   }
-  std::string message(static_cast<size_t>(length) + 1, '\0');
-  DMGS1ToMessage(input.c_str(), options, message.data(), length + 1, error, sizeof error);
-  message.resize(static_cast<size_t>(length));
-  result.note = error;
-  std::string text(message.size() * 2 + 16, '\0');
-  const int32_t textLength =
-      DMGS1ToHumanReadable(message.c_str(), text.data(), static_cast<int32_t>(text.size()));
-  // Unknown AIs have no human-readable form of their own: the input stands for it.
-  text = textLength >= 0 ? text.substr(0, static_cast<size_t>(textLength)) : input;
-  // Printed, a '(' in data is just a parenthesis.
+  out->assign(static_cast<size_t>(length) + 1, '\0');
+  call(out->data(), length + 1, text, static_cast<int32_t>(sizeof text));
+  out->resize(static_cast<size_t>(length));
+  *error = text;
+  return true;
+}
+
+// The converter's diagnostics name its option; the tool's is --gs1-unknown-ai.
+std::string ToolWords(std::string text) {
+  const std::string note = DMGS1_UNKNOWN_AI_NOTE;
+  const size_t at = text.find(note);
+  if (at != std::string::npos) text.replace(at, note.size(), "; --gs1-unknown-ai lets it through");
+  return text;
+}
+
+// Printed, a '(' in data is just a parenthesis.
+std::string Printed(std::string text) {
   for (size_t at = text.find("\\("); at != std::string::npos; at = text.find("\\(", at + 1)) {
     text.erase(at, 1);
   }
+  return text;
+}
+
+}  // namespace
+
+Gs1Conversion ConvertGs1(const std::string& input, const Gs1Request& request) {
+  Gs1Conversion result;
+  const int32_t options = (request.allowUnknownAi ? DMGS1_ALLOW_UNKNOWN_AI : 0) |
+                          (request.addCheckDigit ? DMGS1_ADD_CHECK_DIGIT : 0);
+  const char* text = input.c_str();
+  std::string error;
+  result.digitalLink = DMGS1InputKind(text) == DMGS1_KIND_DIGITAL_LINK;
+  if (result.digitalLink) {
+    // The URI is encoded as it stands, as plain data; the element strings it carries are what
+    // is printed under it and its other form.
+    std::string elements;
+    const bool ok = Answer(
+        [&](char* out, int32_t size, char* e, int32_t eSize) {
+          return DMGS1DigitalLinkToElementStrings(text, options, out, size, e, eSize);
+        },
+        &elements, &error);
+    if (!ok) {
+      result.error = ToolWords(error);
+      return result;
+    }
+    result.note = ToolWords(error);
+    result.message = input;
+    result.humanReadable = Printed(elements);
+    result.other = elements;
+    result.valid = true;
+    return result;
+  }
+  const bool ok =
+      Answer([&](char* out, int32_t size, char* e,
+                 int32_t eSize) { return DMGS1ToMessage(text, options, out, size, e, eSize); },
+             &result.message, &error);
+  if (!ok) {
+    result.error = ToolWords(error);
+    return result;
+  }
+  result.note = ToolWords(error);
+  std::string readable;
+  std::string ignored;
+  // Unknown AIs have no human-readable form of their own: the input stands for it.
+  if (!Answer([&](char* out, int32_t size, char*,
+                  int32_t) { return DMGS1ToHumanReadable(result.message.c_str(), out, size); },
+              &readable, &ignored)) {
+    readable = input;
+  }
+  result.humanReadable = Printed(readable);
+  if (request.convert) {
+    const char* stem = request.stem.empty() ? nullptr : request.stem.c_str();
+    if (!Answer(
+            [&](char* out, int32_t size, char* e, int32_t eSize) {
+              return DMGS1ElementStringsToDigitalLink(text, stem, options, out, size, e, eSize);
+            },
+            &result.other, &error)) {
+      result.error = ToolWords(error);
+      return result;
+    }
+  }
   result.valid = true;
-  result.message = message;
-  result.humanReadable = text;
   return result;
 }
 
@@ -92,22 +159,35 @@ void Prepare(const Settings& settings, Encoder* encoder, const std::string& inpu
       out->status = kExitUsage;
       return;
     }
-    const Gs1Conversion gs1 = ConvertGs1(input, settings.gs1UnknownAi, settings.gs1AddCheckDigit);
+    const Gs1Conversion gs1 = ConvertGs1(input, settings.gs1Request);
     if (!gs1.valid) {
       Report(out, where, gs1.error);
       out->status = kExitUsage;
       return;
     }
     if (!gs1.note.empty()) Report(out, where, gs1.note);
+    if (settings.gs1Request.convert) {
+      out->verdict = gs1.other + "\n";
+      return;
+    }
     if (settings.gs1Check) {
-      out->verdict = "valid: " + gs1.humanReadable + "\nmessage: " + gs1.message + "\n";
+      out->verdict =
+          gs1.digitalLink
+              ? "valid: " + gs1.message + "\nelement strings: " + gs1.humanReadable + "\n"
+              : "valid: " + gs1.humanReadable + "\nmessage: " + gs1.message + "\n";
       return;
     }
     message = gs1.message;
     caption = gs1.humanReadable;
-    // FNC1 first: GS1 data go in ASCII with tilde escapes on, as the library encodes them.
-    request.tilde = true;
-    request.encodation = kEncodationAscii;
+    if (gs1.digitalLink) {
+      // Plain data (readers report ]d1), in the shortest encoding unless another is asked.
+      request.tilde = false;
+      if (request.encodation == 0) request.encodation = kEncodationMinimal;
+    } else {
+      // FNC1 first: GS1 data go in ASCII with tilde escapes on, as the library encodes them.
+      request.tilde = true;
+      request.encodation = kEncodationAscii;
+    }
   } else {
     caption = settings.request.utf8 ? CleanUtf8(input) : Latin1ToUtf8(input);
   }

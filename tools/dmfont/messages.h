@@ -22,16 +22,28 @@ constexpr int kExitInternal = 3;
 // The library takes at most this many message bytes.
 constexpr size_t kMaxMessageBytes = 1999;
 
+struct Gs1Request {
+  bool allowUnknownAi = false;
+  bool addCheckDigit = false;
+  bool convert = false;  // also the other form (a Digital Link URI of element strings)
+  std::string stem;      // the URI's stem; empty: the converter's default
+};
+
 struct Gs1Conversion {
   bool valid = false;
-  std::string message;        // for the encoder with tilde escapes on
+  bool digitalLink = false;   // the input is a GS1 Digital Link URI
+  std::string message;        // element strings: for the encoder with tilde escapes on; a URI
+                              // as it stands
   std::string humanReadable;  // bracket syntax, for printing: "(01)...(10)..."
+  std::string other;          // the other form: a URI's element strings, or with `convert`
+                              // the URI of element strings
   std::string error;          // what is wrong, when not valid
   std::string note;           // a check of the dictionary that was not applied
 };
 
-// Bracket syntax "(01)09501101530003(10)ABC" through the GS1 converter.
-Gs1Conversion ConvertGs1(const std::string& input, bool allowUnknownAi, bool addCheckDigit);
+// Element strings in bracket syntax, "(01)09501101530003(10)ABC", or a GS1 Digital Link URI,
+// told apart by their start, through the GS1 converter.
+Gs1Conversion ConvertGs1(const std::string& input, const Gs1Request& request);
 
 // The tilde escapes of `message` (tilde escapes on) that stay in it after the library's first
 // pass, and so are read only by ASCII encodation: under Auto, C40, Text and Base256 they are
@@ -42,10 +54,9 @@ std::vector<std::string> EscapesKeptAsData(const std::string& message);
 // What every message of a run is done with.
 struct Settings {
   EncodeRequest request;
-  bool gs1 = false;       // the message is GS1 element strings
-  bool gs1Check = false;  // only check them and print the verdict
-  bool gs1UnknownAi = false;
-  bool gs1AddCheckDigit = false;
+  bool gs1 = false;            // the message is GS1 element strings
+  bool gs1Check = false;       // only check them and print the verdict
+  Gs1Request gs1Request;       // with gs1Request.convert: only print the other form
   bool humanReadable = false;  // the caption under the symbol
   RenderOptions render;
 };
