@@ -43,6 +43,10 @@ struct EncoderState {
   int32_t sizeNumber;  // the row of SymbolSizeTable of `symbol` + 1; 0 before any symbol
   uint16_t blocks[kMaxBlocks][kBlockCapacity];
   int32_t blockLengths[kMaxBlocks];
+  // Reed-Solomon's product rows per feedback value of the large symbols' generator
+  // (symbol/reed_solomon.cpp): scratch of one encode, so that states in different
+  // threads never share it. Two words more, for the rows to start on 16 bytes.
+  uint64_t rsFullRows[256 * 10 + 2];
   // The symbol's modules, four rows of one column to a byte, laid out as the font
   // grid: byte g * cols + x holds rows 4g to 4g + 3 of column x, the top one worth
   // 8, 1 for dark. Rows below the symbol read 0 (light).

@@ -9,6 +9,9 @@
 // rather than 256.
 #include "symbol/reed_solomon.h"
 
+#include <atomic>
+#include <cstdint>
+
 #include "symbol/size_table.h"
 
 #if defined(__SSE2__) && !defined(DMFONT_SCALAR)
@@ -270,9 +273,13 @@ constexpr ProductLayout kLayout = MakeLayout();
 // Built at first use, generator by generator, into static storage (zero at load):
 // 32 rows of products each, a few hundred to two thousand field products, once.
 // Kept out of the library file, which stays small (also for the WebAssembly build).
+// Each generator's rows are built once, by the first encode that needs them; states in other
+// threads wait for that build (a spin lock: it takes microseconds, once) and then read the
+// rows without a lock.
 struct ProductTable {
   alignas(16) uint64_t words[kLayout.offset[kGeneratorCount]];
-  uint8_t built[kGeneratorCount];
+  std::atomic<uint8_t> built[kGeneratorCount];
+  std::atomic_flag building = ATOMIC_FLAG_INIT;
 };
 ProductTable products;
 
@@ -282,6 +289,12 @@ ProductTable products;
 __attribute__((noinline))
 #endif
 void BuildSplitRows(int32_t g) {
+  while (products.building.test_and_set(std::memory_order_acquire)) {
+  }
+  if (products.built[g].load(std::memory_order_relaxed)) {
+    products.building.clear(std::memory_order_release);
+    return;
+  }
   uint64_t* rows = products.words + kLayout.offset[g];
   const int32_t n = kGenerators[g].eccCount;
   const int32_t stride = 2 * VectorsFor(n);
@@ -293,12 +306,13 @@ void BuildSplitRows(int32_t g) {
       rows[row * stride + i / 8] |= product << (8 * (i % 8));
     }
   }
-  products.built[g] = 1;
+  products.built[g].store(1, std::memory_order_release);
+  products.building.clear(std::memory_order_release);
 }
 
 // The build stays out of line, so that the check is all an encode pays.
 inline const uint64_t* SplitRows(int32_t g) {
-  if (!products.built[g]) BuildSplitRows(g);
+  if (!products.built[g].load(std::memory_order_acquire)) BuildSplitRows(g);
   return products.words + kLayout.offset[g];
 }
 
@@ -548,40 +562,35 @@ void RunBlocks(const uint16_t* const (&data)[B], int32_t step, int32_t dataCount
 }
 #endif
 
-// One row per feedback value for one generator, built at first use from its two
-// nibble rows, for the large symbols: there a codeword's products take one load
-// per vector rather than two. Static storage, rebuilt when the generator changes
-// (256 row XORs, a small part of the Reed-Solomon work of such a symbol).
+// One row per feedback value for one generator, built from its two nibble rows, for the
+// large symbols: there a codeword's products take one load per vector rather than two.
+// Built in the state's scratch for each run of blocks (256 row XORs, a small part of the
+// Reed-Solomon work of such a symbol).
 constexpr int32_t kFullRowWords = 2 * VectorsFor(68);
-struct FullRows {
-  int32_t generatorPlusOne;  // the generator the rows are for, 0 before the first
-  alignas(16) uint64_t words[256 * kFullRowWords];
-};
-FullRows fullRows;
+static_assert(sizeof(EncoderState::rsFullRows) == (256 * kFullRowWords + 2) * sizeof(uint64_t));
 
-const uint64_t* FullRowsFor(int32_t generator) {
-  if (fullRows.generatorPlusOne != generator + 1) {
-    const int32_t stride = 2 * VectorsFor(kGenerators[generator].eccCount);
-    const uint64_t* split = SplitRows(generator);
-    for (int32_t f = 0; f < 256; ++f) {
-      const uint64_t* low = split + (f & 15) * stride;
-      const uint64_t* high = split + (16 + (f >> 4)) * stride;
-      for (int32_t w = 0; w < stride; ++w) fullRows.words[f * stride + w] = low[w] ^ high[w];
-    }
-    fullRows.generatorPlusOne = generator + 1;
+const uint64_t* FullRowsFor(int32_t generator, uint64_t* scratch) {
+  // The vector loads want 16-byte alignment; the state guarantees 8.
+  uint64_t* words = scratch + ((reinterpret_cast<uintptr_t>(scratch) / 8) & 1);
+  const int32_t stride = 2 * VectorsFor(kGenerators[generator].eccCount);
+  const uint64_t* split = SplitRows(generator);
+  for (int32_t f = 0; f < 256; ++f) {
+    const uint64_t* low = split + (f & 15) * stride;
+    const uint64_t* high = split + (16 + (f >> 4)) * stride;
+    for (int32_t w = 0; w < stride; ++w) words[f * stride + w] = low[w] ^ high[w];
   }
-  return fullRows.words;
+  return words;
 }
 
 // The check codewords of B blocks of dataCount data codewords each, data codeword k
 // of block b at data[b][k * stride]: cells[b][i] is check codeword i of block b.
-// `full` asks for the full rows (see FullRows).
+// `fullRows` (the state's rsFullRows, or null) asks for the full rows (see FullRowsFor).
 template <int32_t B>
 void BlocksEcc(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount, int32_t n,
-               bool full, uint8_t (&cells)[B][8 * kMaxWords]) {
+               uint64_t* fullRows, uint8_t (&cells)[B][8 * kMaxWords]) {
   const int32_t generator = GeneratorIndex(n);
-  full = full && kHasFullRows && B == 4 && VectorsFor(n) >= 3;
-  const uint64_t* rows = full ? FullRowsFor(generator) : SplitRows(generator);
+  const bool full = fullRows != nullptr && kHasFullRows && B == 4 && VectorsFor(n) >= 3;
+  const uint64_t* rows = full ? FullRowsFor(generator, fullRows) : SplitRows(generator);
   uint64_t reg[B][kMaxWords] = {};
   uint64_t* out[B];
   for (int32_t b = 0; b < B; ++b) out[b] = reg[b];
@@ -604,7 +613,8 @@ void InterleavedBlocksEcc(EncoderState& state, int32_t first, int32_t dataCount)
   for (int32_t b = 0; b < B; ++b) data[b] = state.codewords + first + b;
   uint8_t cells[B][8 * kMaxWords];
   // The full rows pay for their building in the large symbols.
-  BlocksEcc<B>(data, blockCount, dataCount, n, spec.dataCodewords >= 576, cells);
+  BlocksEcc<B>(data, blockCount, dataCount, n,
+               spec.dataCodewords >= 576 ? state.rsFullRows : nullptr, cells);
   for (int32_t b = 0; b < B; ++b) {
     // Check codeword j of block b stands at D + j * B + b, except in 144 x 144,
     // whose shorter blocks 8 and 9 come first in each group of ten.
@@ -628,7 +638,7 @@ void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount,
   uint16_t* block = state.blocks[blockIndex];
   const uint16_t* data[1] = {block};
   uint8_t cells[1][8 * kMaxWords];
-  BlocksEcc<1>(data, 1, dataCount, eccCount, false, cells);
+  BlocksEcc<1>(data, 1, dataCount, eccCount, nullptr, cells);
   for (int32_t i = 0; i < eccCount; ++i) block[dataCount + i] = cells[0][i];
   block[dataCount + eccCount] = 0;  // the work cell
 }
