@@ -1252,13 +1252,17 @@ class BatchFilesTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             os.mkdir(os.path.join(tmp, "d1"))
             os.mkdir(os.path.join(tmp, "d3"))
+            write(os.path.join(tmp, "d1", "x.png"), b"old")  # stays as it was
             stdin = b"".join(b"line %d\n" % n for n in range(1, 201))
             # Line 2's directory is missing: its file cannot be written.
             result = run(["--batch", "--jobs", "4", "-o", os.path.join(tmp, "d{n}", "x.png")],
                          stdin)
             self.assertEqual(result.returncode, 2)
             self.assertIn(b"cannot write", result.stderr)
-            self.assertEqual(files_under(tmp), [])
+            self.assertEqual(files_under(tmp), [os.path.join("d1", "x.png")])
+            with open(os.path.join(tmp, "d1", "x.png"), "rb") as f:
+                self.assertEqual(f.read(), b"old")
+            os.remove(os.path.join(tmp, "d1", "x.png"))
             # A directory where a file would go is found before any file is put in place.
             os.mkdir(os.path.join(tmp, "d1", "3.png"))
             result = run(["--batch", "-o", os.path.join(tmp, "d1", "{n}.png")], b"a\nb\nc\nd\n")
@@ -1266,6 +1270,14 @@ class BatchFilesTest(unittest.TestCase):
             self.assertIn(b"is a directory", result.stderr)
             self.assertEqual(files_under(tmp), [])
             self.assertEqual(os.listdir(os.path.join(tmp, "d1")), ["3.png"])
+
+    def test_files_that_are_there_are_replaced(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            write(os.path.join(tmp, "2.png"), b"old")
+            self.assertEqual(run(["--batch", "-o", os.path.join(tmp, "{n}.png")],
+                                 b"a\nb\nc\n").returncode, 0)
+            self.assertEqual(sorted(os.listdir(tmp)), ["1.png", "2.png", "3.png"])
+            self.assertEqual(decode(Image.open(os.path.join(tmp, "2.png"))), b"b")
 
     def test_line_numbers_padded(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -5,6 +5,7 @@
 #define DMFONT_TOOLS_BATCH_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "messages.h"
@@ -21,11 +22,12 @@ struct BatchRun {
 };
 
 // Lines ended by LF or CR LF; a last line without an end counts, an empty rest does not.
-std::vector<std::string> SplitLines(const std::string& text);
+// Views into `text`, which must outlive them.
+std::vector<std::string_view> SplitLines(const std::string& text);
 
 // The exit status: the worst of all lines, or kExitUsage when an output could not be written
 // (then no output file is left behind).
-int RunBatch(const BatchRun& run, const std::vector<std::string>& lines);
+int RunBatch(const BatchRun& run, const std::vector<std::string_view>& lines);
 
 }  // namespace dmfont_cli
 

@@ -97,7 +97,7 @@ int RunSingle(const Options& options) {
   }
   std::string bytes;
   try {
-    bytes = Render(*prepared.symbol, options.format, prepared.render);
+    bytes = Render(prepared.symbol, options.format, prepared.render);
   } catch (const PageTooSmall& e) {
     throw UsageError(e.what());
   }
@@ -129,7 +129,7 @@ int RunSizing(const Options& options) {
     Encoder encoder;
     Prepared prepared;
     if (const int status = PrepareOne(options, &encoder, message, &prepared)) return status;
-    if (prepared.symbol) symbolSize = SymbolSize{prepared.symbol->height, prepared.symbol->width};
+    if (prepared.hasSymbol) symbolSize = SymbolSize{prepared.symbol.height, prepared.symbol.width};
   } else if (options.settings.request.size != 0) {
     symbolSize = SizeOf(options.settings.request.size);
   }
@@ -399,7 +399,8 @@ int Main(int argc, char** argv) {
       run.jobs = options.jobs > 0
                      ? options.jobs
                      : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-      return RunBatch(run, SplitLines(ReadAll(options.input)));
+      const std::string text = ReadAll(options.input);
+      return RunBatch(run, SplitLines(text));
     }
     if (IsBinary(options.format) && IsStdStream(options.output) && isatty(fileno(stdout))) {
       throw UsageError(

@@ -8,19 +8,32 @@ namespace dmfont_cli {
 
 namespace {
 
-// A converter's answer measured first, then written: "" with the error when it fails.
+// A converter's answer, in a buffer on the stack or, when that is too small, measured first
+// and then written: false with the error when the input is refused.
 template <typename Call>
 bool Answer(Call call, std::string* out, std::string* error) {
   char text[256] = "";
-  const int32_t length = call(nullptr, 0, text, static_cast<int32_t>(sizeof text));
+  char buffer[2048];
+  int32_t length =
+      call(buffer, static_cast<int32_t>(sizeof buffer), text, static_cast<int32_t>(sizeof text));
+  if (length >= 0) {
+    out->assign(buffer, static_cast<size_t>(length));
+    error->assign(text);
+    return true;
+  }
+  if (length != DMGS1_ERROR_BUFFER) {
+    error->assign(text);
+    return false;
+  }
+  length = call(nullptr, 0, text, static_cast<int32_t>(sizeof text));
   if (length < 0) {
-    *error = text;
+    error->assign(text);
     return false;
   }
   out->assign(static_cast<size_t>(length) + 1, '\0');
   call(out->data(), length + 1, text, static_cast<int32_t>(sizeof text));
   out->resize(static_cast<size_t>(length));
-  *error = text;
+  error->assign(text);
   return true;
 }
 
@@ -42,7 +55,7 @@ std::string Printed(std::string text) {
 
 }  // namespace
 
-Gs1Conversion ConvertGs1(const std::string& input, const Gs1Request& request) {
+Gs1Conversion ConvertGs1(const std::string& input, const Gs1Request& request, bool readable) {
   Gs1Conversion result;
   const int32_t options = (request.allowUnknownAi ? DMGS1_ALLOW_UNKNOWN_AI : 0) |
                           (request.addCheckDigit ? DMGS1_ADD_CHECK_DIGIT : 0);
@@ -78,15 +91,17 @@ Gs1Conversion ConvertGs1(const std::string& input, const Gs1Request& request) {
     return result;
   }
   result.note = ToolWords(error);
-  std::string readable;
-  std::string ignored;
-  // Unknown AIs have no human-readable form of their own: the input stands for it.
-  if (!Answer([&](char* out, int32_t size, char*,
-                  int32_t) { return DMGS1ToHumanReadable(result.message.c_str(), out, size); },
-              &readable, &ignored)) {
-    readable = input;
+  if (readable) {
+    std::string text;
+    std::string ignored;
+    // Unknown AIs have no human-readable form of their own: the input stands for it.
+    if (!Answer([&](char* out, int32_t size, char*,
+                    int32_t) { return DMGS1ToHumanReadable(result.message.c_str(), out, size); },
+                &text, &ignored)) {
+      text = input;
+    }
+    result.humanReadable = Printed(text);
   }
-  result.humanReadable = Printed(readable);
   if (request.convert) {
     const char* stem = request.stem.empty() ? nullptr : request.stem.c_str();
     if (!Answer(
@@ -148,7 +163,11 @@ void Report(Prepared* out, const std::string& where, const std::string& text) {
 
 void Prepare(const Settings& settings, Encoder* encoder, const std::string& input,
              const std::string& where, Prepared* out) {
-  *out = Prepared();
+  out->status = kExitOk;
+  out->diagnostics.clear();
+  out->verdict.clear();
+  out->hasSymbol = false;
+  out->render.caption.clear();
   out->render = settings.render;
   EncodeRequest request = settings.request;
   std::string message = input;
@@ -159,7 +178,8 @@ void Prepare(const Settings& settings, Encoder* encoder, const std::string& inpu
       out->status = kExitUsage;
       return;
     }
-    const Gs1Conversion gs1 = ConvertGs1(input, settings.gs1Request);
+    const Gs1Conversion gs1 =
+        ConvertGs1(input, settings.gs1Request, settings.humanReadable || settings.gs1Check);
     if (!gs1.valid) {
       Report(out, where, gs1.error);
       out->status = kExitUsage;
@@ -189,7 +209,9 @@ void Prepare(const Settings& settings, Encoder* encoder, const std::string& inpu
       request.encodation = kEncodationAscii;
     }
   } else {
-    caption = settings.request.utf8 ? CleanUtf8(input) : Latin1ToUtf8(input);
+    if (settings.humanReadable) {
+      caption = settings.request.utf8 ? CleanUtf8(input) : Latin1ToUtf8(input);
+    }
   }
   if (message.size() > kMaxMessageBytes) {
     Report(out, where,
@@ -203,7 +225,7 @@ void Prepare(const Settings& settings, Encoder* encoder, const std::string& inpu
     out->status = kExitUsage;
     return;
   }
-  Symbol symbol;
+  Symbol& symbol = out->symbol;
   const EncodeStatus status = encoder->Encode(message, request, &symbol);
   if (status == EncodeStatus::kBadUtf8) {
     Report(out, where, "--utf8: the message is not UTF-8");
@@ -234,7 +256,7 @@ void Prepare(const Settings& settings, Encoder* encoder, const std::string& inpu
                SizeName(symbol.sizeNumber));
   }
   if (settings.humanReadable) out->render.caption = caption;
-  out->symbol = std::move(symbol);
+  out->hasSymbol = true;
 }
 
 }  // namespace dmfont_cli

@@ -42,8 +42,9 @@ struct Gs1Conversion {
 };
 
 // Element strings in bracket syntax, "(01)09501101530003(10)ABC", or a GS1 Digital Link URI,
-// told apart by their start, through the GS1 converter.
-Gs1Conversion ConvertGs1(const std::string& input, const Gs1Request& request);
+// told apart by their start, through the GS1 converter; the bracket form for printing only when
+// `readable`.
+Gs1Conversion ConvertGs1(const std::string& input, const Gs1Request& request, bool readable);
 
 // The tilde escapes of `message` (tilde escapes on) that stay in it after the library's first
 // pass, and so are read only by ASCII encodation: under Auto, C40, Text and Base256 they are
@@ -66,12 +67,14 @@ struct Settings {
 struct Prepared {
   int status = kExitOk;
   std::string diagnostics;
-  std::optional<Symbol> symbol;
+  bool hasSymbol = false;
+  Symbol symbol;
   RenderOptions render;
   std::string verdict;
 };
 
-// `where` prefixes every report ("line 7: " in a batch).
+// `where` prefixes every report ("line 7: " in a batch). `out` may be reused from message to
+// message: its storage is kept.
 void Prepare(const Settings& settings, Encoder* encoder, const std::string& input,
              const std::string& where, Prepared* out);
 

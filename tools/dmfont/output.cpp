@@ -73,10 +73,11 @@ std::string TemporaryName(const std::string& path) {
 
 }  // namespace
 
-void StageFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = TemporaryName(path);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw UsageError(SystemError("write", path));
+namespace {
+
+// Writes all of `bytes` to `fd` and closes it; on failure removes `name` and throws.
+void WriteAndClose(int fd, const std::string& name, const std::string& path,
+                   const std::string& bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -85,7 +86,7 @@ void StageFile(const std::string& path, const std::string& bytes) {
     if (n <= 0) {
       const std::string message = SystemError("write", path);
       close(fd);
-      unlink(temporary.c_str());
+      unlink(name.c_str());
       throw UsageError(message);
     }
     data += n;
@@ -93,12 +94,30 @@ void StageFile(const std::string& path, const std::string& bytes) {
   }
   if (close(fd) != 0) {
     const std::string message = SystemError("write", path);
-    unlink(temporary.c_str());
+    unlink(name.c_str());
     throw UsageError(message);
   }
 }
 
-void CommitFile(const std::string& path) {
+}  // namespace
+
+Staged StageFile(const std::string& path, const std::string& bytes) {
+  // A new file is created where it belongs: one directory operation, no rename at the end.
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    WriteAndClose(fd, path, path, bytes);
+    return Staged::kDirect;
+  }
+  if (errno != EEXIST) throw UsageError(SystemError("write", path));
+  const std::string temporary = TemporaryName(path);
+  fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw UsageError(SystemError("write", path));
+  WriteAndClose(fd, temporary, path, bytes);
+  return Staged::kTemporary;
+}
+
+void CommitFile(const std::string& path, Staged staged) {
+  if (staged == Staged::kDirect) return;
   const std::string temporary = TemporaryName(path);
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const std::string message = SystemError("write", path);
@@ -107,11 +126,12 @@ void CommitFile(const std::string& path) {
   }
 }
 
-void DiscardFile(const std::string& path) { unlink(TemporaryName(path).c_str()); }
+void DiscardFile(const std::string& path, Staged staged) {
+  unlink((staged == Staged::kDirect ? path : TemporaryName(path)).c_str());
+}
 
 void WriteFileWhole(const std::string& path, const std::string& bytes) {
-  StageFile(path, bytes);
-  CommitFile(path);
+  CommitFile(path, StageFile(path, bytes));
 }
 
 namespace {

@@ -24,12 +24,16 @@ std::string ReadAll(const std::string& path);
 // Writes to standard output and flushes it; a UsageError when that fails.
 void WriteStdout(const std::string& bytes);
 
-// A file written in two steps: Stage writes `bytes` under a temporary name in the directory of
-// `path` (a UsageError when it cannot), Commit renames it to `path`, Discard removes it. The
-// temporary name depends only on `path` and the process, so a caller keeps only the paths.
-void StageFile(const std::string& path, const std::string& bytes);
-void CommitFile(const std::string& path);
-void DiscardFile(const std::string& path);
+// A file written in two steps, so that a run that fails leaves no output behind. StageFile
+// writes `bytes` (a UsageError when it cannot): straight to `path` when no file is there yet
+// (kDirect), else under a temporary name in the same directory (kTemporary), so that the file
+// that is there stays as it is until CommitFile renames the new one into place. DiscardFile
+// removes what StageFile wrote. The temporary name depends only on `path` and the process, so
+// a caller keeps only the paths and how they were staged.
+enum class Staged { kDirect, kTemporary };
+Staged StageFile(const std::string& path, const std::string& bytes);
+void CommitFile(const std::string& path, Staged staged);
+void DiscardFile(const std::string& path, Staged staged);
 
 // Stage and commit at once: an output file that appears whole or not at all.
 void WriteFileWhole(const std::string& path, const std::string& bytes);
