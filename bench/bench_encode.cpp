@@ -8,12 +8,15 @@
 // Each benchmark is named <encoder>/<message>, reports the median time per
 // encode over the repetitions and labels the symbol size it chose. At the end
 // a table gives dmfont's median against the fastest peer's for every message
-// (the target is at most 0.25).
+// (the target is at most 0.25), and the minimal encodation's (dmfont_minimal)
+// against zint's default, which also searches for the shortest stream (target
+// at most 0.25).
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 #include <benchmark/benchmark.h>
 #include <dmfont.h>
+#include <dmfont_encoder.h>
 #include <dmtx.h>
 #include <unistd.h>
 #include <zint.h>
@@ -62,6 +65,33 @@ void BenchDmfont(benchmark::State& state, const CorpusMessage& message) {
     benchmark::DoNotOptimize(sum);
   }
   SetSize(state, width, width);
+}
+
+// dmfont's minimal encodation (the re-entrant encoder, square sizes), the grid read back
+// character by character as for DMEncode.
+void BenchDmfontMinimal(benchmark::State& state, const CorpusMessage& message) {
+  static std::unique_ptr<DMEncoderState> encoder(new DMEncoderState);
+  DMEncoderInit(encoder.get(), sizeof(DMEncoderState));
+  DMEncoderOptions options;
+  DMEncoderDefaultOptions(&options);
+  options.encodation = DM_ENCODATION_MINIMAL;
+  const char* text = message.bytes.data();
+  const size_t length = message.bytes.size();
+  if (DMEncoderEncode(encoder.get(), text, length, &options) != DM_OK) {
+    state.SkipWithError("DMEncoderEncode gave no symbol");
+    return;
+  }
+  for (auto _ : state) {
+    DMEncoderEncode(encoder.get(), text, length, &options);
+    const int32_t rows = DMEncoderFontRows(encoder.get());
+    const int32_t cols = DMEncoderFontCols(encoder.get());
+    uint32_t sum = 0;
+    for (int32_t r = 0; r < rows; ++r) {
+      for (int32_t c = 0; c < cols; ++c) sum += uint32_t(DMEncoderCharAt(encoder.get(), r, c));
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  SetSize(state, DMEncoderWidth(encoder.get()), DMEncoderHeight(encoder.get()));
 }
 
 // zxing-cpp's std::string overload reads UTF-8; its wide overload takes each
@@ -165,6 +195,7 @@ void BenchZint(benchmark::State& state, const CorpusMessage& message, bool fast)
 }
 
 const char* const kDmfont = "dmfont";
+const char* const kDmfontMinimal = "dmfont_minimal";
 const std::vector<std::string> kPeers = {"zxing", "dmtx_best", "dmtx_default", "zint", "zint_fast"};
 
 // Prints the usual console output, then dmfont's median over the fastest
@@ -197,7 +228,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::fprintf(out, "\nMedian time per encode in microseconds (symbol size chosen)\n");
     std::fprintf(out, "%-14s %-20s", "message", kDmfont);
     for (const std::string& peer : kPeers) std::fprintf(out, " %-20s", peer.c_str());
-    std::fprintf(out, " %-13s %s\n", "fastest peer", "dmfont/fastest (target <= 0.25)");
+    std::fprintf(out, " %-13s %-36s %-20s %s\n", "fastest peer", "dmfont/fastest (target <= 0.25)",
+                 kDmfontMinimal, "minimal/zint (target <= 0.25)");
     for (const std::string& message : order_) {
       auto found = table_.find(message);
       if (found == table_.end()) continue;
@@ -217,10 +249,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto own = row.find(kDmfont);
       if (fastest && own != row.end()) {
         const double ratio = own->second.microseconds / fastest->microseconds;
-        std::fprintf(out, " %-13s %.3f %s\n", fastestName.c_str(), ratio,
+        std::fprintf(out, " %-13s %.3f %-30s", fastestName.c_str(), ratio,
                      ratio <= 0.25 ? "met" : "NOT MET");
       } else {
-        std::fprintf(out, " %-13s -\n", fastestName.c_str());
+        std::fprintf(out, " %-13s %-36s", fastestName.c_str(), "-");
+      }
+      auto minimal = row.find(kDmfontMinimal);
+      auto zint = row.find("zint");
+      std::fprintf(out, " %-20s", Cell(row, kDmfontMinimal).c_str());
+      if (minimal != row.end() && zint != row.end()) {
+        const double ratio = minimal->second.microseconds / zint->second.microseconds;
+        std::fprintf(out, " %.3f %s\n", ratio, ratio <= 0.25 ? "met" : "NOT MET");
+      } else {
+        std::fprintf(out, " -\n");
       }
     }
     if (!failed_.empty()) {
@@ -275,6 +316,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMicrosecond);
     };
     add(kDmfont, [&message](benchmark::State& s) { BenchDmfont(s, message); });
+    add(kDmfontMinimal, [&message](benchmark::State& s) { BenchDmfontMinimal(s, message); });
     add("zxing", [&message](benchmark::State& s) { BenchZxing(s, message); });
     add("dmtx_best", [&message](benchmark::State& s) { BenchDmtx(s, message, true); });
     add("dmtx_default", [&message](benchmark::State& s) { BenchDmtx(s, message, false); });

@@ -16,10 +16,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DDMFONT_SANITIZE=ON -DDMFONT_BUILD_FUZZ=ON \
   -DDMFONT_BUILD_TESTS=OFF -DDMFONT_BUILD_TOOLS=OFF -DDMFONT_BUILD_FONT=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 4)" --target fuzz_encode fuzz_decode fuzz_lookahead \
-  fuzz_gs1
+  fuzz_gs1 fuzz_minimal
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for harness in encode decode lookahead gs1; do
+for harness in encode decode lookahead gs1 minimal; do
   seeds="$root/fuzz/corpus"
   [ "$harness" = gs1 ] && seeds="$root/fuzz/corpus_gs1"
   mkdir -p "$build/corpus/$harness" "$build/artifacts"

@@ -265,108 +265,94 @@ class Emitter {
   int32_t fieldHeader_ = 0;
 };
 
-// The cheapest paths to every state of positions 0..n.
+// The cheapest paths to every state of positions 0..n. Branch-free: a state not reached
+// holds kInfinite, and a move that an item does not allow gets kBarred added, so neither
+// can ever be the cheaper one (sums are formed in 32 bits).
 void Search(MinimalWork& work, int32_t n) {
+  constexpr uint32_t kBarred = 0x10000;
   std::memset(work.cost, 0xFF, sizeof(work.cost[0]) * static_cast<size_t>(n + 1));
   work.cost[0][kMinAscii] = 0;
   work.back[0][kMinAscii] = 0xFF;
   const uint16_t* items = work.items;
+  // Keeps the cheaper of the state's cost and `value`, and how it was reached.
+  const auto relax = [](uint16_t* cost, uint8_t* back, int32_t s, uint32_t value, uint32_t how) {
+    const bool better = value < cost[s];
+    cost[s] = static_cast<uint16_t>(better ? value : cost[s]);
+    back[s] = static_cast<uint8_t>(better ? how : back[s]);
+    return better;
+  };
   for (int32_t i = 0; i <= n; ++i) {
     uint16_t* c = work.cost[i];
     uint8_t* b = work.back[i];
     // Back to ASCII: the unlatch of C40, Text and X12 (with the Shift 1 filler behind two
     // values of C40 and Text), EDIFACT's unlatch value with the values in front of it, and
     // the end of a Base256 field (its length ends it).
-    uint32_t ascii = c[kMinAscii];
-    int32_t from = -1;
-    const auto exitFrom = [&](int32_t s, uint32_t extra) {
-      if (c[s] != kInfinite && c[s] + extra < ascii) {
-        ascii = c[s] + extra;
-        from = s;
-      }
-    };
-    exitFrom(kMinC40, 1);
-    exitFrom(kMinText, 1);
-    exitFrom(kMinX12, 1);
-    exitFrom(kMinC40 + 2, 3);
-    exitFrom(kMinText + 2, 3);
-    for (int32_t p = 0; p < 4; ++p) exitFrom(kMinEdifact + p, EdifactUnlatchBytes(p));
-    exitFrom(kMinBase256, 0);
-    exitFrom(kMinBase256Long, 0);
-    if (from >= 0) {
-      c[kMinAscii] = static_cast<uint16_t>(ascii);
-      b[kMinAscii] = static_cast<uint8_t>(from);
-    }
-    if (ascii != kInfinite) {
-      for (const int32_t s : {kMinC40, kMinText, kMinX12, kMinEdifact}) {
-        if (ascii + 1 < c[s]) {
-          c[s] = static_cast<uint16_t>(ascii + 1);
-          b[s] = kMinAscii;
-        }
-      }
-      // Latch and one length codeword; on a tie the later start leaves more room.
-      if (ascii + 2 <= c[kMinBase256]) {
-        c[kMinBase256] = static_cast<uint16_t>(ascii + 2);
-        b[kMinBase256] = kMinAscii;
-        work.base256Start[i] = static_cast<int16_t>(i);
-      }
-    }
+    relax(c, b, kMinAscii, c[kMinC40] + 1u, kMinC40);
+    relax(c, b, kMinAscii, c[kMinText] + 1u, kMinText);
+    relax(c, b, kMinAscii, c[kMinX12] + 1u, kMinX12);
+    relax(c, b, kMinAscii, c[kMinC40 + 2] + 3u, kMinC40 + 2);
+    relax(c, b, kMinAscii, c[kMinText + 2] + 3u, kMinText + 2);
+    relax(c, b, kMinAscii, c[kMinEdifact] + 1u, kMinEdifact);
+    relax(c, b, kMinAscii, c[kMinEdifact + 1] + 2u, kMinEdifact + 1);
+    relax(c, b, kMinAscii, c[kMinEdifact + 2] + 3u, kMinEdifact + 2);
+    relax(c, b, kMinAscii, c[kMinEdifact + 3] + 3u, kMinEdifact + 3);
+    relax(c, b, kMinAscii, c[kMinBase256], kMinBase256);
+    relax(c, b, kMinAscii, c[kMinBase256Long], kMinBase256Long);
+    const uint32_t ascii = c[kMinAscii];
+    relax(c, b, kMinC40, ascii + 1, kMinAscii);
+    relax(c, b, kMinText, ascii + 1, kMinAscii);
+    relax(c, b, kMinX12, ascii + 1, kMinAscii);
+    relax(c, b, kMinEdifact, ascii + 1, kMinAscii);
+    // Latch and one length codeword; on a tie the later start leaves more room.
+    const bool field = ascii + 2 <= c[kMinBase256];
+    c[kMinBase256] = static_cast<uint16_t>(field ? ascii + 2 : c[kMinBase256]);
+    b[kMinBase256] = static_cast<uint8_t>(field ? 0 : b[kMinBase256]);  // from ASCII
+    work.base256Start[i] = static_cast<int16_t>(field ? i : work.base256Start[i]);
     if (i == n) break;
 
-    const ItemClass& item = kItemClasses.of[items[i]];
+    const uint16_t item = items[i];
+    const ItemClass& k = kItemClasses.of[item];
     uint16_t* next = work.cost[i + 1];
     uint8_t* nextBack = work.back[i + 1];
-    const auto relax = [&](uint16_t* to, uint8_t* toBack, int32_t s, uint32_t value, int32_t prev,
-                           int32_t step) {
-      if (value < to[s]) {
-        to[s] = static_cast<uint16_t>(value);
-        toBack[s] = static_cast<uint8_t>(prev | (step << 4));
-      }
-    };
-    if (c[kMinAscii] != kInfinite) {
-      relax(next, nextBack, kMinAscii, c[kMinAscii] + item.ascii, kMinAscii, 1);
-      if (item.digit && i + 1 < n && kItemClasses.of[items[i + 1]].digit) {
-        relax(work.cost[i + 2], work.back[i + 2], kMinAscii, c[kMinAscii] + 1u, kMinAscii, 2);
-      }
+    constexpr uint32_t kStep = 1u << 4;
+    relax(next, nextBack, kMinAscii, ascii + k.ascii, kMinAscii | kStep);
+    if (i + 1 < n) {
+      const bool pair = k.digit && kItemClasses.of[items[i + 1]].digit;
+      relax(work.cost[i + 2], work.back[i + 2], kMinAscii, ascii + 1u + (pair ? 0u : kBarred),
+            kMinAscii | (2u << 4));
     }
     for (int32_t p = 0; p < 3; ++p) {
-      if (c[kMinC40 + p] != kInfinite) {
-        const int32_t t = p + item.c40;
-        relax(next, nextBack, kMinC40 + t % 3, c[kMinC40 + p] + 2u * static_cast<uint32_t>(t / 3),
-              kMinC40 + p, 1);
-      }
-      if (c[kMinText + p] != kInfinite) {
-        const int32_t t = p + item.text;
-        relax(next, nextBack, kMinText + t % 3, c[kMinText + p] + 2u * static_cast<uint32_t>(t / 3),
-              kMinText + p, 1);
-      }
-      if (item.x12 && c[kMinX12 + p] != kInfinite) {
-        relax(next, nextBack, kMinX12 + (p + 1) % 3, c[kMinX12 + p] + (p == 2 ? 2u : 0u),
-              kMinX12 + p, 1);
-      }
+      const int32_t t = p + k.c40;
+      relax(next, nextBack, kMinC40 + t % 3, c[kMinC40 + p] + 2u * static_cast<uint32_t>(t / 3),
+            static_cast<uint32_t>(kMinC40 + p) | kStep);
+      const int32_t u = p + k.text;
+      relax(next, nextBack, kMinText + u % 3, c[kMinText + p] + 2u * static_cast<uint32_t>(u / 3),
+            static_cast<uint32_t>(kMinText + p) | kStep);
     }
-    if (item.edifact) {
-      for (int32_t p = 0; p < 4; ++p) {
-        if (c[kMinEdifact + p] != kInfinite) {
-          relax(next, nextBack, kMinEdifact + (p + 1) % 4, c[kMinEdifact + p] + (p == 3 ? 3u : 0u),
-                kMinEdifact + p, 1);
-        }
-      }
+    const uint32_t x12Bar = k.x12 ? 0u : kBarred;
+    relax(next, nextBack, kMinX12 + 1, c[kMinX12] + x12Bar, kMinX12 | kStep);
+    relax(next, nextBack, kMinX12 + 2, c[kMinX12 + 1] + x12Bar, (kMinX12 + 1) | kStep);
+    relax(next, nextBack, kMinX12, c[kMinX12 + 2] + 2u + x12Bar, (kMinX12 + 2) | kStep);
+    const uint32_t edifactBar = k.edifact ? 0u : kBarred;
+    relax(next, nextBack, kMinEdifact + 1, c[kMinEdifact] + edifactBar, kMinEdifact | kStep);
+    relax(next, nextBack, kMinEdifact + 2, c[kMinEdifact + 1] + edifactBar,
+          (kMinEdifact + 1) | kStep);
+    relax(next, nextBack, kMinEdifact + 3, c[kMinEdifact + 2] + edifactBar,
+          (kMinEdifact + 2) | kStep);
+    relax(next, nextBack, kMinEdifact, c[kMinEdifact + 3] + 3u + edifactBar,
+          (kMinEdifact + 3) | kStep);
+    // Base256 carries data bytes; the 250th byte of a field needs the second length codeword.
+    const uint32_t byteBar = k.byte ? 0u : kBarred;
+    const int32_t start = work.base256Start[i];
+    const bool shortField = i + 1 - start <= kMaxShortField;
+    if (relax(next, nextBack, kMinBase256,
+              c[kMinBase256] + 1u + byteBar + (shortField ? 0u : kBarred), kMinBase256 | kStep)) {
+      work.base256Start[i + 1] = static_cast<int16_t>(start);
     }
-    if (item.byte) {
-      if (c[kMinBase256] != kInfinite) {
-        const int32_t start = work.base256Start[i];
-        if (i + 1 - start <= kMaxShortField) {
-          relax(next, nextBack, kMinBase256, c[kMinBase256] + 1u, kMinBase256, 1);
-          work.base256Start[i + 1] = static_cast<int16_t>(start);
-        } else {
-          relax(next, nextBack, kMinBase256Long, c[kMinBase256] + 2u, kMinBase256, 1);
-        }
-      }
-      if (c[kMinBase256Long] != kInfinite) {
-        relax(next, nextBack, kMinBase256Long, c[kMinBase256Long] + 1u, kMinBase256Long, 1);
-      }
-    }
+    relax(next, nextBack, kMinBase256Long,
+          c[kMinBase256] + 2u + byteBar + (shortField ? kBarred : 0u), kMinBase256 | kStep);
+    relax(next, nextBack, kMinBase256Long, c[kMinBase256Long] + 1u + byteBar,
+          kMinBase256Long | kStep);
   }
 }
 
@@ -405,6 +391,15 @@ int32_t CollectEndings(const MinimalWork& work, int32_t n, EndOption* options) {
     if (at[kMinEdifact] != kInfinite) add(at[kMinEdifact] + ascii, kMinEdifact, tail, true, false);
   }
   return count;
+}
+
+// The codewords that the ending `option` writes in a body of `body` codewords (it fits).
+int32_t WrittenLength(const EndOption& option, int32_t body) {
+  const int32_t s = option.state;
+  if (option.exact || s == kMinAscii || s >= kMinBase256) return option.need;
+  if (IsC40Family(s)) return option.need + (body - option.need >= 2 ? 1 : 0);  // the unlatch
+  if (s == kMinEdifact) return option.need + (body - option.need >= 3 ? 1 : 0);
+  return s == kMinEdifact + 1 ? option.need - 1 : option.need;  // values and unlatch
 }
 
 // Writes the path to (position, state) and the ending behind it.
@@ -447,16 +442,40 @@ int32_t Emit(MinimalWork& work, int32_t n, const EndOption& end, int32_t headerL
 int32_t EncodeMinimalItems(MinimalWork& work, int32_t itemCount, int32_t headerLength,
                            uint16_t* codewords, const int32_t* capacities, int32_t capacityCount,
                            int32_t* codewordCount) {
+  // ASCII is the shortest stream for every capacity where every item is a digit (half a
+  // codeword each, a third less than in any other scheme); where it takes at most two
+  // codewords (any other scheme needs its latch and one more) it is when it fits the first
+  // capacity. Then no search can do better.
+  bool digits = true;
+  for (int32_t i = 0; i < itemCount && digits; ++i) digits = kItemClasses.of[work.items[i]].digit;
+  const int32_t ascii = AsciiItemsCost(work.items, 0, itemCount);
+  for (int32_t k = 0; k < capacityCount && (digits || (k == 0 && ascii <= 2)); ++k) {
+    if (ascii > capacities[k] - headerLength) continue;
+    Emitter emitter(work.items, codewords, headerLength, capacities[k]);
+    emitter.AsciiTail(0, itemCount);
+    *codewordCount = emitter.at();
+    return k;
+  }
+  if (digits) {
+    *codewordCount = 0;
+    return -1;
+  }
   Search(work, itemCount);
   EndOption options[kMinStateCount + 4 * 4 + 4];
   const int32_t optionCount = CollectEndings(work, itemCount, options);
   for (int32_t k = 0; k < capacityCount; ++k) {
     const int32_t body = capacities[k] - headerLength;
     int32_t best = -1;
+    int32_t bestLength = 0;
     for (int32_t o = 0; o < optionCount; ++o) {
       const EndOption& option = options[o];
       const bool fits = option.exact ? option.need == body : option.need <= body;
-      if (fits && (best < 0 || option.need < options[best].need)) best = o;
+      if (!fits) continue;
+      const int32_t length = WrittenLength(option, body);
+      if (best < 0 || length < bestLength) {
+        best = o;
+        bestLength = length;
+      }
     }
     if (best < 0) continue;
     *codewordCount = Emit(work, itemCount, options[best], headerLength, codewords, capacities[k]);
@@ -487,6 +506,12 @@ int32_t AsciiHeaderLength(const uint16_t* cw, int32_t count) {
   const bool dataFirst =
       h < count && ((cw[h] >= 1 && cw[h] <= 128) || (cw[h] >= 130 && cw[h] <= 229));
   if (dataFirst && (h == 0 || h == 4) && h + 1 < count && cw[h + 1] == kFnc1) return h + 2;
+  // Two digits that a tilde kept apart ("~0" is the digit alone) in front of FNC1: paired,
+  // they would move that FNC1 into the second position.
+  const auto digit = [&](int32_t k) { return cw[k] >= '0' + 1 && cw[k] <= '9' + 1; };
+  if ((h == 0 || h == 4) && h + 2 < count && digit(h) && digit(h + 1) && cw[h + 2] == kFnc1) {
+    return h + 3;
+  }
   return h;
 }
 
@@ -512,6 +537,10 @@ int32_t EncodeMinimal(EncoderState& state, MinimalWork& work, const int32_t* cap
     bool plain = true;
     for (int32_t k = header; k < count && plain; ++k) {
       const uint16_t v = cw[k];
+      if (itemCount + 2 > kMessageCapacity) {
+        plain = false;  // more items than the search holds: keep the ASCII stream
+        break;
+      }
       if (v >= 1 && v <= 128) {
         work.items[itemCount++] = static_cast<uint16_t>(v - 1);
       } else if (v >= 130 && v <= 229) {

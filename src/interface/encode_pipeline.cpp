@@ -65,9 +65,9 @@ bool ChoosesOwnSize(const EncoderState& state) {
 
 // Encodes the data for the first candidate size that holds them; returns its row or -1.
 int32_t EncodeForCandidateSizes(EncoderState& state) {
-  int32_t rows[kSymbolSizeCount + 1];
-  int32_t capacities[kSymbolSizeCount + 1];
-  const int32_t count = CandidateSizes(state.requestedSize, state.requestedShape, rows);
+  int32_t rows[kMaxSizeCandidates];
+  int32_t capacities[kMaxSizeCandidates];
+  const int32_t count = SizeCandidates(state.requestedShape, state.requestedSize, rows);
   for (int32_t k = 0; k < count; ++k) capacities[k] = SymbolSizeTable[rows[k]].dataCodewords;
   state.currentEncodation = state.requestedEncodation;
   int32_t chosen = -1;

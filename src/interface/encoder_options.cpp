@@ -11,9 +11,7 @@
 namespace dmfont {
 
 bool PipelineEncodes(Encodation encodation) {
-  // X12, EDIFACT and the minimal stream are in the pipeline with the other five.
-  return static_cast<int32_t>(encodation) >= 0 &&
-         static_cast<int32_t>(encodation) <= static_cast<int32_t>(Encodation::Minimal);
+  return static_cast<int32_t>(encodation) >= 0 && static_cast<int32_t>(encodation) <= 7;
 }
 
 int32_t ReadEncoderOptions(const DMEncoderOptions* options, DMEncoderOptions& out, char* error,
@@ -59,17 +57,18 @@ int32_t ReadEncoderOptions(const DMEncoderOptions* options, DMEncoderOptions& ou
     return refuse("DM_FLAG_UTF8 and DM_FLAG_GS1 exclude each other (flags %d)", out.flags);
   }
   if ((out.flags & (DM_FLAG_UTF8 | DM_FLAG_GS1)) && out.encodation != DM_ENCODATION_AUTO &&
-      out.encodation != DM_ENCODATION_ASCII) {
+      out.encodation != DM_ENCODATION_ASCII && out.encodation != DM_ENCODATION_MINIMAL) {
     // The ECI header and FNC1 are ASCII codewords, and the data behind them is encoded in
-    // ASCII (as DMEncode encodes a message with ~1 or ~7).
-    return refuse("encodation %d: UTF-8 and GS1 data are encoded in ASCII (0 or 1)",
+    // ASCII (as DMEncode encodes a message with ~1 or ~7), or minimally behind them.
+    return refuse("encodation %d: UTF-8 and GS1 data are encoded in ASCII or minimally (0, 1, 7)",
                   out.encodation);
   }
   return DM_OK;
 }
 
 void ApplyEncoderOptions(const DMEncoderOptions& options, EncoderState& state) {
-  const bool asciiData = (options.flags & (DM_FLAG_UTF8 | DM_FLAG_GS1)) != 0;
+  const bool asciiData = (options.flags & (DM_FLAG_UTF8 | DM_FLAG_GS1)) != 0 &&
+                         options.encodation != DM_ENCODATION_MINIMAL;
   state.requestedEncodation =
       asciiData ? Encodation::Ascii : static_cast<Encodation>(options.encodation);
   state.requestedSize = options.size == DM_SIZE_AUTO ? -1 : options.size - 1;

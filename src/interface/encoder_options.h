@@ -9,8 +9,7 @@
 
 namespace dmfont {
 
-// Whether the pipeline encodes with this encodation (0..7). X12, EDIFACT and the minimal
-// stream are refused until the encodation stage has them.
+// Whether the pipeline encodes with this encodation (0..7).
 bool PipelineEncodes(Encodation encodation);
 
 // Checks `options` (their structSize bytes; nullptr: the defaults) into `out`. Returns DM_OK,

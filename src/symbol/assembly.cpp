@@ -54,9 +54,11 @@ constexpr bool Compact(const placement::PlacedShape& shape) {
   return shape.corner == 0 && shape.row >= 2 && shape.col >= 2;
 }
 
+// The plans below cover the sizes of ISO/IEC 16022; the DMRE sizes keep their shapes in a
+// smaller form (DmreShapes).
 constexpr int32_t TotalPlaced() {
   int32_t total = 0;
-  for (const SymbolSpec& spec : SymbolSizeTable) total += PlacedCount(spec);
+  for (int32_t s = 0; s < kStandardSizeCount; ++s) total += PlacedCount(SymbolSizeTable[s]);
   return total;
 }
 
@@ -70,7 +72,8 @@ constexpr void ForEachShape(const SymbolSpec& spec, Visit&& visit) {
 
 constexpr int32_t CountWrapped() {
   int32_t total = 0;
-  for (const SymbolSpec& spec : SymbolSizeTable) {
+  for (int32_t s = 0; s < kStandardSizeCount; ++s) {
+    const SymbolSpec& spec = SymbolSizeTable[s];
     ForEachShape(spec, [&](const int16_t*, const placement::PlacedShape* shapes) {
       for (int32_t i = 0; i < PlacedCount(spec); ++i) total += Compact(shapes[i]) ? 0 : 1;
     });
@@ -108,11 +111,29 @@ struct WrappedCodeword {
   uint16_t module[8];
 };
 
+// The two halves of a compact shape's placement, which add up to it: for a reference in
+// mapping row r, the first group of the shape's top row's row of groups | the lookup
+// (row variant * 4 + the top row's place in its group) << 13; for a reference in column
+// q, the module column of the shape's left column | kWideMiddle and kWideRight for the
+// border columns in it.
+constexpr uint32_t RowLine(const SymbolSpec& spec, int32_t r) {
+  const int32_t top = ModuleRow(spec, r - 2);
+  const int32_t variant = Variant(ModuleRow(spec, r - 1) - top, ModuleRow(spec, r) - top);
+  return static_cast<uint32_t>((top >> 2) * spec.cols) |
+         static_cast<uint32_t>(variant * 4 + (top & 3)) << kLookupShift;
+}
+constexpr uint32_t ColLine(const SymbolSpec& spec, int32_t q) {
+  const int32_t left = ModuleCol(spec, q - 2);
+  const int32_t variant = Variant(ModuleCol(spec, q - 1) - left, ModuleCol(spec, q) - left);
+  return static_cast<uint32_t>(left) | (kSecondStep[variant] == 3 ? kWideMiddle : 0) |
+         (kThirdStep[variant] == 4 ? kWideRight : 0);
+}
+
 struct AssemblyPlans {
-  int32_t first[kSymbolSizeCount];         // the size's first entry of `place`
-  int32_t firstWrapped[kSymbolSizeCount];  // ... of `wrapped`
-  int32_t fixedCount[kSymbolSizeCount];    // dark modules of the fixed corner: 0 or 2
-  uint16_t fixed[kSymbolSizeCount][2];
+  int32_t first[kStandardSizeCount];         // the size's first entry of `place`
+  int32_t firstWrapped[kStandardSizeCount];  // ... of `wrapped`
+  int32_t fixedCount[kStandardSizeCount];    // dark modules of the fixed corner: 0 or 2
+  uint16_t fixed[kStandardSizeCount][2];
   // Per codeword in stream order: the placement of a compact shape, or
   // kWrappedMark for the next wrapped codeword.
   uint32_t place[TotalPlaced()];
@@ -123,29 +144,14 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
   AssemblyPlans plans{};
   int32_t next = 0;
   int32_t nextWrapped = 0;
-  for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
+  for (int32_t s = 0; s < kStandardSizeCount; ++s) {
     const SymbolSpec& spec = SymbolSizeTable[s];
     plans.first[s] = next;
     plans.firstWrapped[s] = nextWrapped;
-    // The two halves of a compact shape's placement, which add up to it: for a
-    // reference in mapping row r, the first group of the shape's top row's row of
-    // groups | the lookup (row variant * 4 + the top row's place in its group) <<
-    // 13; for a reference in column q, the module column of the shape's left
-    // column | kWideMiddle and kWideRight for the border columns in it.
     uint32_t rowLine[kMaxMapSide] = {};
     uint32_t colLine[kMaxMapSide] = {};
-    for (int32_t r = 2; r < spec.mapRows; ++r) {
-      const int32_t top = ModuleRow(spec, r - 2);
-      const int32_t variant = Variant(ModuleRow(spec, r - 1) - top, ModuleRow(spec, r) - top);
-      rowLine[r] = static_cast<uint32_t>((top >> 2) * spec.cols) |
-                   static_cast<uint32_t>(variant * 4 + (top & 3)) << kLookupShift;
-    }
-    for (int32_t q = 2; q < spec.mapCols; ++q) {
-      const int32_t left = ModuleCol(spec, q - 2);
-      const int32_t variant = Variant(ModuleCol(spec, q - 1) - left, ModuleCol(spec, q) - left);
-      colLine[q] = static_cast<uint32_t>(left) | (kSecondStep[variant] == 3 ? kWideMiddle : 0) |
-                   (kThirdStep[variant] == 4 ? kWideRight : 0);
-    }
+    for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
+    for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = ColLine(spec, q);
     ForEachShape(spec, [&](const int16_t* mapping, const placement::PlacedShape* shapes) {
       // Where each bit went, for the wrapped codewords.
       uint16_t bitModule[kPlacedLimit * 8] = {};
@@ -495,12 +501,108 @@ void AssembleTiny(EncoderState& state) {
 #  define DMFONT_NOINLINE
 #endif
 
+// The DMRE sizes (ISO/IEC 21471): each codeword's shape in two bytes, corner << 13 | the
+// reference row << 8 | its column, 3.4 KB for the 18 sizes where the plans above would
+// take 12 KB. An encode works out the placements of the compact shapes from the two
+// halves (RowLine, ColLine) and the modules of the others from the shape.
+constexpr int32_t kDmreCount = kSymbolSizeCount - kStandardSizeCount;
+
+constexpr int32_t TotalPlacedDmre() {
+  int32_t total = 0;
+  for (int32_t s = kStandardSizeCount; s < kSymbolSizeCount; ++s) {
+    total += PlacedCount(SymbolSizeTable[s]);
+  }
+  return total;
+}
+
+constexpr int32_t LargestDmreMapSide() {
+  int32_t largest = 0;
+  for (int32_t s = kStandardSizeCount; s < kSymbolSizeCount; ++s) {
+    const SymbolSpec& spec = SymbolSizeTable[s];
+    largest = spec.mapRows > largest ? spec.mapRows : largest;
+    largest = spec.mapCols > largest ? spec.mapCols : largest;
+  }
+  return largest;
+}
+
+struct DmreShapes {
+  int32_t first[kDmreCount];
+  uint16_t shape[TotalPlacedDmre()];
+};
+
+constexpr DmreShapes MakeDmreShapes() {
+  DmreShapes shapes{};
+  int32_t next = 0;
+  for (int32_t d = 0; d < kDmreCount; ++d) {
+    const SymbolSpec& spec = SymbolSizeTable[kStandardSizeCount + d];
+    shapes.first[d] = next;
+    ForEachShape(spec, [&](const int16_t*, const placement::PlacedShape* placed) {
+      for (int32_t i = 0; i < PlacedCount(spec); ++i) {
+        shapes.shape[next++] =
+            static_cast<uint16_t>(placed[i].corner << 13 | placed[i].row << 8 | placed[i].col);
+      }
+    });
+  }
+  return shapes;
+}
+
+// The DMRE shapes fit the packing, and no DMRE size has a fixed corner pattern.
+constexpr bool DmreShapesPack() {
+  bool fit = true;
+  for (int32_t s = kStandardSizeCount; s < kSymbolSizeCount; ++s) {
+    const SymbolSpec& spec = SymbolSizeTable[s];
+    ForEachShape(spec, [&](const int16_t* mapping, const placement::PlacedShape* placed) {
+      for (int32_t i = 0; i < spec.mapRows * spec.mapCols; ++i) fit = fit && mapping[i] >= 10;
+      for (int32_t i = 0; i < PlacedCount(spec); ++i) {
+        fit = fit && placed[i].row < 32 && placed[i].col < 256 && placed[i].corner < 8;
+      }
+    });
+  }
+  return fit;
+}
+static_assert(DmreShapesPack());
+
+DMFONT_CONSTANT_TABLE(DmreShapes, kDmreShapes, MakeDmreShapes());
+
+DMFONT_NOINLINE void AssembleDmre(EncoderState& state, int32_t s) {
+  const SymbolSpec& spec = state.symbol;
+  uint8_t* groups = state.moduleGroups;
+  const int32_t cols = spec.cols;
+  uint32_t rowLine[LargestDmreMapSide()];
+  uint32_t colLine[LargestDmreMapSide()];
+  for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
+  for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = ColLine(spec, q);
+  const uint16_t* shapes = kDmreShapes.shape + kDmreShapes.first[s - kStandardSizeCount];
+  const WrappedCodeword* none = nullptr;
+  const int32_t placed = PlacedCount(spec);
+  for (int32_t i = 0; i < placed; ++i) {
+    const uint32_t codeword = state.codewords[i] & 0xFF;
+    const int32_t corner = shapes[i] >> 13;
+    const int32_t row = shapes[i] >> 8 & 31;
+    const int32_t col = shapes[i] & 255;
+    if (corner == 0 && row >= 2 && col >= 2) {
+      PlaceCodeword(groups, cols, rowLine[row] + colLine[col], none, codeword);
+      continue;
+    }
+    for (int32_t bit = 0; bit < 8; ++bit) {
+      if ((codeword << bit & 0x80) == 0) continue;
+      const placement::MatrixPosition p =
+          placement::ShapeModule(spec.mapRows, spec.mapCols, row, col, corner, bit);
+      SetModule(groups, ModuleAt(spec, ModuleRow(spec, p.row), ModuleCol(spec, p.col)));
+    }
+  }
+}
+
 // Every size but the smallest (kept apart, so that the smallest's path does not
 // pay for this one's registers).
 DMFONT_NOINLINE void AssembleLarger(EncoderState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t s = SizeIndex(spec);
   DrawBorders(state, s);
+  if (s >= kStandardSizeCount) {
+    AssembleDmre(state, s);
+    return;
+  }
 
   uint8_t* groups = state.moduleGroups;
   const int32_t cols = spec.cols;
@@ -527,6 +629,7 @@ void AssembleSymbol(EncoderState& state) {
 #if DMFONT_TABLES_AT_FIRST_USE
 void BuildAssemblyTables() {
   kPlansBuild();
+  kDmreShapesBuild();
   kTinyWordsBuild();  // made from the plans
 }
 #endif

@@ -16,6 +16,70 @@ struct PlacedShape {
   int16_t corner;
 };
 
+struct MatrixPosition {
+  int32_t row;
+  int32_t col;
+};
+
+// Where bit `bit` (0 for bit 1, the most significant, to 7) of a shape lies in the
+// height x width matrix: the utah shape around the reference (row, col), bits 1 to 8
+// in three rows of two, three and three, bit 8 on the reference; or corner shape
+// `corner` (1 to 4) at its fixed places. Modules outside the matrix wrap around to the
+// opposite edge.
+constexpr MatrixPosition ShapeModule(int32_t h, int32_t w, int32_t row, int32_t col, int32_t corner,
+                                     int32_t bit) {
+  constexpr int32_t kUtahRows[8] = {-2, -2, -1, -1, -1, 0, 0, 0};
+  constexpr int32_t kUtahCols[8] = {-2, -1, -2, -1, 0, -2, -1, 0};
+  int32_t r = 0;
+  int32_t c = 0;
+  switch (corner) {
+    case 1: {
+      const int32_t rows[8] = {h - 1, h - 1, h - 1, 0, 0, 1, 2, 3};
+      const int32_t cols[8] = {0, 1, 2, w - 2, w - 1, w - 1, w - 1, w - 1};
+      r = rows[bit];
+      c = cols[bit];
+      break;
+    }
+    case 2: {
+      const int32_t rows[8] = {h - 3, h - 2, h - 1, 0, 0, 0, 0, 1};
+      const int32_t cols[8] = {0, 0, 0, w - 4, w - 3, w - 2, w - 1, w - 1};
+      r = rows[bit];
+      c = cols[bit];
+      break;
+    }
+    case 3: {
+      const int32_t rows[8] = {h - 3, h - 2, h - 1, 0, 0, 1, 2, 3};
+      const int32_t cols[8] = {0, 0, 0, w - 2, w - 1, w - 1, w - 1, w - 1};
+      r = rows[bit];
+      c = cols[bit];
+      break;
+    }
+    case 4: {
+      const int32_t rows[8] = {h - 1, h - 1, 0, 0, 0, 1, 1, 1};
+      const int32_t cols[8] = {0, w - 1, w - 3, w - 2, w - 1, w - 3, w - 2, w - 1};
+      r = rows[bit];
+      c = cols[bit];
+      break;
+    }
+    default:
+      r = row + kUtahRows[bit];
+      c = col + kUtahCols[bit];
+      break;
+  }
+  if (r < 0) {
+    r += h;
+    c += 4 - ((h + 4) % 8);
+  }
+  if (c < 0) {
+    c += w;
+    r += 4 - ((w + 4) % 8);
+  }
+  // ISO/IEC 21471 adds this wrap: in the DMRE mapping matrices 24 x 36 and 24 x 44 the
+  // column wrap carries a module below the last row, and it goes on at the top.
+  if (r >= h) r -= h;
+  return {r, c};
+}
+
 // The placement walk. It depends only on the matrix size, so the encoder runs it
 // at compile time to tabulate every symbol size (symbol/assembly.cpp); the tests
 // run it to check the walk itself.
@@ -35,13 +99,13 @@ class Placer {
     int32_t n = 1;
     int32_t row = 4, col = 0;
     do {
-      if (row == h_ && col == 0) PlaceCorner1(Record(n++, 0, 0, 1));
-      if (row == h_ - 2 && col == 0 && w_ % 4 != 0) PlaceCorner2(Record(n++, 0, 0, 2));
-      if (row == h_ - 2 && col == 0 && w_ % 8 == 4) PlaceCorner3(Record(n++, 0, 0, 3));
-      if (row == h_ + 4 && col == 2 && w_ % 8 == 0) PlaceCorner4(Record(n++, 0, 0, 4));
+      if (row == h_ && col == 0) Place(0, 0, 1, n++);
+      if (row == h_ - 2 && col == 0 && w_ % 4 != 0) Place(0, 0, 2, n++);
+      if (row == h_ - 2 && col == 0 && w_ % 8 == 4) Place(0, 0, 3, n++);
+      if (row == h_ + 4 && col == 2 && w_ % 8 == 0) Place(0, 0, 4, n++);
       // Upward sweep to the top right.
       do {
-        if (row < h_ && col >= 0 && Empty(row, col)) PlaceUtah(row, col, Record(n++, row, col, 0));
+        if (row < h_ && col >= 0 && Empty(row, col)) Place(row, col, 0, n++);
         row -= 2;
         col += 2;
       } while (row >= 0 && col < w_);
@@ -49,7 +113,7 @@ class Placer {
       col += 3;
       // Downward sweep to the bottom left.
       do {
-        if (row >= 0 && col < w_ && Empty(row, col)) PlaceUtah(row, col, Record(n++, row, col, 0));
+        if (row >= 0 && col < w_ && Empty(row, col)) Place(row, col, 0, n++);
         row += 2;
         col -= 2;
       } while (row < h_ && col >= 0);
@@ -64,63 +128,18 @@ class Placer {
   }
 
  private:
-  constexpr int32_t Record(int32_t n, int32_t row, int32_t col, int32_t corner) {
+  constexpr bool Empty(int32_t row, int32_t col) const { return matrix_[row * w_ + col] == 0; }
+
+  // Codeword n's eight bits in the shape, recorded in `shapes`.
+  constexpr void Place(int32_t row, int32_t col, int32_t corner, int32_t n) {
     if (shapes_ != nullptr) {
       shapes_[n - 1] = {static_cast<int16_t>(row), static_cast<int16_t>(col),
                         static_cast<int16_t>(corner)};
     }
-    return n;
-  }
-
-  constexpr bool Empty(int32_t row, int32_t col) const { return matrix_[row * w_ + col] == 0; }
-
-  // Modules outside the matrix wrap around to the opposite edge.
-  constexpr void PlaceModule(int32_t row, int32_t col, int32_t codewordNumber, int32_t bitNumber) {
-    if (row < 0) {
-      row += h_;
-      col += 4 - ((h_ + 4) % 8);
+    for (int32_t bit = 0; bit < 8; ++bit) {
+      const MatrixPosition p = ShapeModule(h_, w_, row, col, corner, bit);
+      matrix_[p.row * w_ + p.col] = static_cast<int16_t>(n * 10 + bit + 1);
     }
-    if (col < 0) {
-      col += w_;
-      row += 4 - ((w_ + 4) % 8);
-    }
-    // ISO/IEC 21471 adds this wrap: in the DMRE mapping matrices 24 x 36 and 24 x 44 the
-    // column wrap carries a module below the last row, and it goes on at the top.
-    if (row >= h_) row -= h_;
-    matrix_[row * w_ + col] = static_cast<int16_t>(codewordNumber * 10 + bitNumber);
-  }
-
-  // The "utah" shape: bits 1 to 8 around the reference position, bit 8 on it.
-  constexpr void PlaceUtah(int32_t row, int32_t col, int32_t n) {
-    PlaceModule(row - 2, col - 2, n, 1);
-    PlaceModule(row - 2, col - 1, n, 2);
-    PlaceModule(row - 1, col - 2, n, 3);
-    PlaceModule(row - 1, col - 1, n, 4);
-    PlaceModule(row - 1, col, n, 5);
-    PlaceModule(row, col - 2, n, 6);
-    PlaceModule(row, col - 1, n, 7);
-    PlaceModule(row, col, n, 8);
-  }
-
-  // Corner shapes: bits 1 to 8 at fixed (row, column) positions.
-  constexpr void PlaceShape(const int32_t (&rows)[8], const int32_t (&cols)[8], int32_t n) {
-    for (int32_t bit = 0; bit < 8; ++bit) PlaceModule(rows[bit], cols[bit], n, bit + 1);
-  }
-  constexpr void PlaceCorner1(int32_t n) {
-    PlaceShape({h_ - 1, h_ - 1, h_ - 1, 0, 0, 1, 2, 3},
-               {0, 1, 2, w_ - 2, w_ - 1, w_ - 1, w_ - 1, w_ - 1}, n);
-  }
-  constexpr void PlaceCorner2(int32_t n) {
-    PlaceShape({h_ - 3, h_ - 2, h_ - 1, 0, 0, 0, 0, 1},
-               {0, 0, 0, w_ - 4, w_ - 3, w_ - 2, w_ - 1, w_ - 1}, n);
-  }
-  constexpr void PlaceCorner3(int32_t n) {
-    PlaceShape({h_ - 3, h_ - 2, h_ - 1, 0, 0, 1, 2, 3},
-               {0, 0, 0, w_ - 2, w_ - 1, w_ - 1, w_ - 1, w_ - 1}, n);
-  }
-  constexpr void PlaceCorner4(int32_t n) {
-    PlaceShape({h_ - 1, h_ - 1, 0, 0, 0, 1, 1, 1},
-               {0, w_ - 1, w_ - 3, w_ - 2, w_ - 1, w_ - 3, w_ - 2, w_ - 1}, n);
   }
 
   int16_t* matrix_;

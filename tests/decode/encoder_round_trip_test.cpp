@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The re-entrant encoder read back by zxing-cpp and libdmtx: a byte 0 as data in every
-// encodation, and UTF-8 text behind its ECI header.
+// encodation, UTF-8 text behind its ECI header, and GS1 data in the minimal encodation.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,7 +46,7 @@ TEST(EncoderRoundTrip, ByteZeroIsDataInEveryEncodation) {
                                   std::string("\0\0\0\0\0\0\0\0\0\0", 10),
                                   std::string("text \0 with \xff and \0 more", 24)};
   for (const std::string& message : messages) {
-    for (int32_t encodation = 0; encodation <= 4; ++encodation) {
+    for (int32_t encodation = 0; encodation < DM_ENCODATION_COUNT; ++encodation) {
       SCOPED_TRACE(dmfont::testing::Printable(message) + ", encodation " +
                    std::to_string(encodation));
       ASSERT_EQ(f.Encode(message, encodation), DM_OK);
@@ -70,26 +70,57 @@ TEST(EncoderRoundTrip, Utf8TextBehindEci26) {
       std::string(300, '7') + "\xc3\xa9",
   };
   for (const std::string& text : texts) {
-    SCOPED_TRACE(dmfont::testing::Printable(text));
-    ASSERT_EQ(f.Encode(text, DM_ENCODATION_AUTO, DM_FLAG_UTF8), DM_OK)
+    for (const int32_t encodation : {DM_ENCODATION_AUTO, DM_ENCODATION_MINIMAL}) {
+      SCOPED_TRACE(dmfont::testing::Printable(text) + ", encodation " + std::to_string(encodation));
+      ASSERT_EQ(f.Encode(text, encodation, DM_FLAG_UTF8), DM_OK)
+          << DMEncoderErrorMessage(f.state.get());
+      std::string problem;
+      ASSERT_TRUE(reader.Prepare(f.encoder(), &problem)) << problem;
+      const dmfont::testing::ZxingRead z = reader.Zxing();
+      ASSERT_TRUE(z.valid) << z.error;
+      EXPECT_EQ(z.bytes, text);
+      EXPECT_EQ(z.text, text);
+      // zxing-cpp reports an ECI only when data follow it.
+      if (!text.empty()) {
+        EXPECT_TRUE(z.hasEci);
+        EXPECT_EQ(z.bytesEci, "]d4\\000026" + text);  // ]d4: ECI protocol
+      }
+      // The codewords behind the header are the text's, so libdmtx reads the bytes too.
+      if (ReadersFor(f.encoder()) == kBothReaders) {
+        const dmfont::testing::DmtxRead d = reader.Dmtx();
+        ASSERT_TRUE(d.valid);
+        EXPECT_EQ(d.bytes.substr(d.bytes.size() - text.size()), text);
+      }
+    }
+  }
+}
+
+// GS1 element strings in the minimal encodation: FNC1 first (]d2), and the same content as
+// the ASCII symbol, in a symbol no larger.
+TEST(EncoderRoundTrip, Gs1InTheMinimalEncodationReadsAsInAscii) {
+  Fixture f;
+  SymbolReader reader;
+  const std::string inputs[] = {
+      "(01)09501101530003(10)ABC123",
+      "(01)09501101530003(17)250101(10)ABCDEFGHIJKLMNOPQRST(21)12345678901234567890",
+      "(01)09501101530003(21)abcdefghijklmnopqrst(3103)000189",
+  };
+  for (const std::string& input : inputs) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(f.Encode(input, DM_ENCODATION_ASCII, DM_FLAG_GS1), DM_OK)
         << DMEncoderErrorMessage(f.state.get());
-    std::string problem;
-    ASSERT_TRUE(reader.Prepare(f.encoder(), &problem)) << problem;
-    const dmfont::testing::ZxingRead z = reader.Zxing();
-    ASSERT_TRUE(z.valid) << z.error;
-    EXPECT_EQ(z.bytes, text);
-    EXPECT_EQ(z.text, text);
-    // zxing-cpp reports an ECI only when data follow it.
-    if (!text.empty()) {
-      EXPECT_TRUE(z.hasEci);
-      EXPECT_EQ(z.bytesEci, "]d4\\000026" + text);  // ]d4: ECI protocol
-    }
-    // The codewords behind the header are the text's, so libdmtx reads the bytes too.
-    if (ReadersFor(f.encoder()) == kBothReaders) {
-      const dmfont::testing::DmtxRead d = reader.Dmtx();
-      ASSERT_TRUE(d.valid);
-      EXPECT_EQ(d.bytes.substr(d.bytes.size() - text.size()), text);
-    }
+    const int32_t asciiCapacity = f.encoder().symbol.dataCodewords;
+    ASSERT_TRUE(reader.Prepare(f.encoder()));
+    const dmfont::testing::ZxingRead ascii = reader.Zxing();
+    ASSERT_TRUE(ascii.valid) << ascii.error;
+    ASSERT_EQ(f.Encode(input, DM_ENCODATION_MINIMAL, DM_FLAG_GS1), DM_OK)
+        << DMEncoderErrorMessage(f.state.get());
+    EXPECT_LE(f.encoder().symbol.dataCodewords, asciiCapacity);
+    ASSERT_TRUE(reader.Prepare(f.encoder()));
+    const dmfont::testing::ZxingRead minimal = reader.Zxing();
+    ASSERT_TRUE(minimal.valid) << minimal.error;
+    EXPECT_EQ(minimal.bytes, ascii.bytes);
+    EXPECT_EQ(minimal.symbologyIdentifier, ascii.symbologyIdentifier);
   }
 }
 

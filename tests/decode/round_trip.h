@@ -53,7 +53,18 @@ inline std::string DataCodewords(const EncoderState& state) {
   return out;
 }
 
+// The DMRE sizes (ISO/IEC 21471): the rectangles that ISO/IEC 16022 does not have.
+inline bool IsDmre(const SymbolSpec& s) {
+  if (s.rows == s.cols) return false;
+  const int32_t iso[6][2] = {{8, 18}, {8, 32}, {12, 26}, {12, 36}, {16, 36}, {16, 48}};
+  for (const auto& size : iso) {
+    if (s.rows == size[0] && s.cols == size[1]) return false;
+  }
+  return true;
+}
+
 // Which readers can judge the last symbol.
+//  - libdmtx 0.7 reads no DMRE size.
 //  - libdmtx places the 144 x 144 symbol's codewords in a different block
 //    order than ISO/IEC 16022 fixes for that size (zxing-cpp follows it), so
 //    it cannot read a correct 144 x 144 symbol.
@@ -63,6 +74,7 @@ inline std::string DataCodewords(const EncoderState& state) {
 //    which only costs the libdmtx check for that symbol.
 inline unsigned ReadersFor(const EncoderState& state) {
   if (state.symbol.rows == 144) return kZxing;
+  if (IsDmre(state.symbol)) return kZxing;
   const std::string data = DataCodewords(state);
   for (size_t i = 0; i + 1 < data.size(); ++i) {
     const uint8_t cw = static_cast<uint8_t>(data[i]);

@@ -548,12 +548,11 @@ TEST(EncoderWrapper, RowsModulesAndStatus) {
   EXPECT_NE(other.rows(), encoder.rows());
 }
 
-TEST(DMEncoderEncode, NotYetEncodedEncodationsAreRefused) {
-  // X12, EDIFACT and the minimal stream are accepted exactly when the pipeline has them.
+TEST(DMEncoderEncode, X12EdifactAndMinimalEncode) {
   auto state = NewState();
   for (int32_t encodation : {DM_ENCODATION_X12, DM_ENCODATION_EDIFACT, DM_ENCODATION_MINIMAL}) {
-    const int32_t result = Encode(state.get(), "ABC", Options(encodation, 0));
-    EXPECT_TRUE(result == DM_OK || result == DM_ERROR_BAD_OPTION) << result;
+    EXPECT_EQ(Encode(state.get(), "ABC", Options(encodation, 0)), DM_OK) << encodation;
+    EXPECT_EQ(DMEncoderWidth(state.get()), 10) << encodation;
   }
 }
 
