@@ -8,6 +8,7 @@
 // - element strings: message -> human readable -> message gives the message again;
 // - Digital Link: URI -> element strings -> URI -> element strings gives the same elements, and
 //   element strings -> URI -> element strings gives the element strings in path order.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +92,17 @@ int32_t ToElementStrings(const std::string& input, int32_t options, char* out, i
 
 std::string gStem;
 
+// Bracket syntax split into its elements, sorted: "(17)1(01)2" -> {"(01)2", "(17)1"}.
+std::vector<std::string> SortedElements(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(' && (i == 0 || text[i - 1] != '\\')) out.emplace_back();
+    if (!out.empty()) out.back() += text[i];
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 int32_t ToDigitalLink(const std::string& input, int32_t options, char* out, int32_t outSize,
                       char* error, int32_t errorSize) {
   return DMGS1ElementStringsToDigitalLink(input.c_str(), gStem.empty() ? nullptr : gStem.c_str(),
@@ -153,10 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t uriStatus = 0;
     const std::string uri = Check(ToDigitalLink, elements, options, &uriStatus, errorSize);
     if (uriStatus >= 0) {
+      // The same elements, in the order of the written URI (qualifiers of the query moved into
+      // the path); that URI written again is itself.
       int32_t backStatus = 0;
       const std::string back = Check(ToElementStrings, uri, options, &backStatus, errorSize);
-      FUZZ_CHECK(back == elements, "%s -> %s -> %s -> %s", input.c_str(), elements.c_str(),
-                 uri.c_str(), back.c_str());
+      FUZZ_CHECK(SortedElements(back) == SortedElements(elements), "%s -> %s -> %s -> %s",
+                 input.c_str(), elements.c_str(), uri.c_str(), back.c_str());
+      int32_t again = 0;
+      FUZZ_CHECK(Check(ToDigitalLink, back, options, &again, errorSize) == uri, "%s -> %s -> %s",
+                 elements.c_str(), uri.c_str(), back.c_str());
     } else {
       // Only a stem of the input's own can be refused.
       FUZZ_CHECK(!gStem.empty(), "elements %s of %s refused", elements.c_str(), input.c_str());

@@ -124,11 +124,12 @@ DMGS1_API(int32_t) DMGS1ToHumanReadable(const char *message, char *out, int32_t 
  * dictionary's '?' flag). Percent-encoding is decoded (a malformed "%xx" is refused), every
  * element gets the checks of DMGS1ToMessage (check digits, dates, lengths, character sets,
  * AIs that need or exclude each other), and an AI may appear once. A GTIN (01) of 8, 12 or
- * 13 digits is read as the 14-digit GTIN with leading zeros. Query parameters whose
- * names are not all digits are not GS1 data and are ignored, as is a fragment ("#...").
+ * 13 digits is read as the 14-digit GTIN with leading zeros. Query parameters whose names are
+ * not all digits are not GS1 data and are ignored, as is a fragment ("#...").
  *
  * Returns 0, or DMGS1_ERROR_INVALID with `error` naming the segment or AI, what is wrong and
- * the position in the URI, e.g. "AI (10): key qualifier out of order: after (21) (position 45)".
+ * the position in the URI, e.g. for ".../01/09521234543213/21/1/10/ABC": "AI (10): key
+ * qualifier out of order: after AI (21), the order is (22), (10), (21) (position 43)".
  */
 DMGS1_API(int32_t)
 DMGS1CheckDigitalLink(const char *uri, int32_t options, char *error, int32_t errorSize);

@@ -523,24 +523,26 @@ extern "C" DMGS1_API(int32_t)
   const Element& keyElement = p.elements[key];
   const char* sequences = &kQualifiers[keyElement.entry->qualifiers];
 
-  // The alternative sequence with the most qualifiers present (the first on a tie).
+  // The alternative sequence that takes the most qualifiers that only the path can carry (no
+  // data attribute), then the most qualifiers; the first on a tie. The others go in the query.
   int role[kMaxElements];  // -1 query, -2 left out (a repeat), else place in the path
   int alternatives = 1;
   for (const char* q = sequences; *q != '\0'; ++q) alternatives += *q == '|';
   int best = 0;
-  int bestCount = -1;
+  int bestScore = -1;
   for (int alt = 0; alt < alternatives; ++alt) {
-    int present = 0;
+    int score = 0;
     for (int k = 0; k < p.count; ++k) {
+      const Element& e = p.elements[k];
       int a = 0;
       int at = 0;
-      present += k != key &&
-                 FindQualifier(sequences, p.elements[k].ai, p.elements[k].aiLength, &a, &at) &&
-                 a == alt;
+      if (k != key && FindQualifier(sequences, e.ai, e.aiLength, &a, &at) && a == alt) {
+        score += (e.entry->link & kDigitalLinkAttribute) ? 1 : kMaxElements + 1;
+      }
     }
-    if (present > bestCount) {
+    if (score > bestScore) {
       best = alt;
-      bestCount = present;
+      bestScore = score;
     }
   }
   for (int k = 0; k < p.count; ++k) {

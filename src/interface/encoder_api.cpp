@@ -120,9 +120,19 @@ DMEncoderEncode(DMEncoderState* state, const char* data, size_t length,
   EncoderState& encoder = handle->encoder;
   int32_t messageLength = n;
   if (checked.flags & DM_FLAG_GS1) {
-    messageLength = PutGs1Message(*handle, data, n, checked.gs1Options);
+    bool digitalLink = false;
+    messageLength = PutGs1Message(*handle, data, n, checked.gs1Options, &digitalLink);
     if (messageLength < 0) return messageLength;
     ApplyEncoderOptions(checked, encoder);
+    if (digitalLink) {
+      // Plain data in the smallest encodation (automatic where this build has no minimal
+      // one), or in ASCII when asked; tildes are data.
+      const Encodation smallest =
+          PipelineEncodes(Encodation::Minimal) ? Encodation::Minimal : Encodation::Auto;
+      encoder.requestedEncodation =
+          checked.encodation == DM_ENCODATION_ASCII ? Encodation::Ascii : smallest;
+      encoder.processTilde = 0;
+    }
   } else if (checked.flags & DM_FLAG_UTF8) {
     ApplyEncoderOptions(checked, encoder);
     messageLength = PutEciUtf8Message(encoder, bytes, n, (checked.flags & DM_FLAG_TILDE) != 0);

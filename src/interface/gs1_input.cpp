@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // GS1 input: element strings in bracket syntax, checked and converted by the GS1 converter
 // (gs1/) into the message that DMEncode(message, 1, size, -1) encodes: ASCII, FNC1 first.
+// A GS1 Digital Link URI, checked by the same converter, is data as it stands: no FNC1, so
+// that readers report ]d1 and the URI.
 #include "interface/gs1_input.h"
 
 #include <cstdio>
@@ -12,8 +14,10 @@
 
 namespace dmfont {
 
-int32_t PutGs1Message(EncoderHandle& handle, const char* data, int32_t length, int32_t gs1Options) {
+int32_t PutGs1Message(EncoderHandle& handle, const char* data, int32_t length, int32_t gs1Options,
+                      bool* digitalLink) {
   char* error = handle.errorMessage;
+  *digitalLink = false;
   if (std::memchr(data, 0, static_cast<size_t>(length)) != nullptr) {
     std::snprintf(error, kErrorMessageCapacity, "GS1 input holds a byte 0 at offset %d",
                   static_cast<int>(static_cast<const char*>(std::memchr(data, 0, length)) - data));
@@ -22,8 +26,16 @@ int32_t PutGs1Message(EncoderHandle& handle, const char* data, int32_t length, i
 #if DMFONT_ENCODER_GS1
   std::memcpy(handle.gs1Input, data, static_cast<size_t>(length));
   handle.gs1Input[length] = '\0';
-  // Element strings in bracket syntax. (A GS1 Digital Link URI is recognised here and
-  // converted to the same element strings before this conversion.)
+  if (DMGS1InputKind(handle.gs1Input) == DMGS1_KIND_DIGITAL_LINK) {
+    if (DMGS1CheckDigitalLink(handle.gs1Input, gs1Options, error, kErrorMessageCapacity) < 0) {
+      return DM_ERROR_GS1;
+    }
+    error[0] = '\0';
+    std::memcpy(handle.encoder.message, data, static_cast<size_t>(length));
+    *digitalLink = true;
+    return length;
+  }
+  // Element strings in bracket syntax.
   char* out = reinterpret_cast<char*>(handle.encoder.message);
   const int32_t n = DMGS1ToMessage(handle.gs1Input, gs1Options, out, kMessageCapacity, error,
                                    kErrorMessageCapacity);

@@ -7,7 +7,8 @@ percent-encoded data, stems) and faulty ones (one fault each), reads each with t
 (DMGS1DigitalLinkToElementStrings, through ctypes) and with digital-link.js (oracle.js under
 node), and compares the verdicts; for URIs both accept, the elements each reads; and for the
 element strings of every valid URI, the URI the library writes must read back the same in
-the toolkit.
+the toolkit. With --encoder, every URI the library accepts is also encoded by the re-entrant
+encoder (DM_FLAG_GS1) and read back by zxing-cpp: ]d1 and exactly the URI.
 
 The toolkit checks the URI grammar and the key's check digit only, so the library refuses more:
 each fault kind states whether the two must agree, and a disagreement is accepted only where
@@ -45,20 +46,11 @@ EXPLAINED = [
      "the toolkit checks no dates; the library checks every date of the dictionary"),
     ("repeated AI", "L", lambda u, e, t: "appears twice" in e,
      "the toolkit keeps the last of a repeated query parameter; an AI may appear once"),
-    ("qualifier in the query", "L", lambda u, e, t: "is a key qualifier" in e,
-     "the toolkit lets a key qualifier be a query parameter; the dictionary gives key qualifiers "
-     "no '?' flag, so the library wants them in the path"),
     ("trailing slash", "L", lambda u, e, t: "the path ends with '/'" in e,
      "the toolkit ignores a '/' at the end of the path; the URI syntax has no empty segment "
      "there and the library refuses it rather than encode a URI that strict readers refuse"),
-    ("length", "L", lambda u, e, t: "data too long" in e,
-     "the toolkit's grammar lets (10) run past its 20 characters"),
     ("quote mark", "T", lambda u, e, t: "%22" in u and t["checkDigit"],
      "the toolkit's grammar leaves '\"' (CSET 82, percent-encoded %22) out of data"),
-    ("attribute in the path", "L", lambda u, e, t: "is not a key qualifier" in e,
-     "the toolkit takes a path that does not end in a valid key/qualifier sequence for part of "
-     "the stem when an earlier segment pair matches; the library refuses an AI in the path that "
-     "is not a qualifier of the key"),
     ("8006 qualifiers", "L", lambda u, e, t: "/8006/" in u and "needs (01)" in e,
      "the dictionary's (22) needs (01), so (8006) with (22) is refused"),
 ]
@@ -101,6 +93,10 @@ def primary_key(rng, key):
         return gtin, quals
     if key == "00":
         return with_check(rng, 18), []
+    if key == "8006":
+        total = rng.randint(1, 99)
+        quals = [(ai, text(rng, 1, 20)) for ai in ("22", "10", "21") if rng.random() < 0.3]
+        return with_check(rng, 14) + "%02d%02d" % (rng.randint(1, total), total), quals
     if key in ("414", "417"):
         gln = "95" + with_check(rng, 11)
         gln = gln[:12] + check_digit(gln[:12])
@@ -166,8 +162,8 @@ def encode(value):
 STEMS = ["https://id.gs1.org", "https://id.gs1.org", "http://example.com",
          "https://example.com/a/b", "https://example.org:8443/dl", "https://brand.example/12/x",
          "https://Example.com/products/en", "HTTPS://Example.org/dl"]
-KEYS = ["01", "01", "01", "00", "414", "417", "8004", "8003", "8010", "8017", "8018", "253",
-        "255", "401", "402"]
+KEYS = ["01", "01", "01", "00", "414", "417", "8004", "8003", "8006", "8010", "8017", "8018",
+        "253", "255", "401", "402"]
 
 
 def build(stem, key, value, quals, attrs, extra=""):
@@ -201,6 +197,11 @@ def generate(rng, count):
         elif kind == "bad_check":
             digits = value if key != "8003" else value[1:14]
             last = value if key in ("00", "01", "414", "417", "402", "8017", "8018") else None
+            # (8006): the GTIN's check digit, before the piece and total.
+            if key == "8006":
+                bad = value[:13] + str((int(value[13]) + 1) % 10) + value[14:]
+                cases.append((kind, build(stem, key, bad, quals, attrs), None))
+                continue
             if last is None:
                 continue
             bad = value[:-1] + str((int(value[-1]) + 1) % 10)
@@ -261,6 +262,46 @@ def library_functions(path):
     return to_elements, to_uri
 
 
+def symbol_reader(path):
+    """Encodes with DM_FLAG_GS1 and reads the symbol back with zxing-cpp: (identifier, text)."""
+    import numpy
+    import zxingcpp
+    lib = ctypes.CDLL(path)
+    lib.DMEncoderStateSize.restype = ctypes.c_size_t
+    lib.DMEncoderInit.argtypes = [ctypes.c_void_p, ctypes.c_size_t]
+    lib.DMEncoderEncode.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t,
+                                    ctypes.c_void_p]
+    lib.DMEncoderErrorMessage.restype = ctypes.c_char_p
+    lib.DMEncoderErrorMessage.argtypes = [ctypes.c_void_p]
+    lib.DMEncoderGetModules.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t]
+    for name in ("DMEncoderWidth", "DMEncoderHeight"):
+        getattr(lib, name).argtypes = [ctypes.c_void_p]
+    state = ctypes.create_string_buffer(lib.DMEncoderStateSize())
+    assert lib.DMEncoderInit(state, len(state)) == 0
+    # DMEncoderOptions: structSize, encodation, size, shape, flags, gs1Options, reserved[10].
+    options = (ctypes.c_int32 * 16)(64, 0, 0, 0, 4, 0)
+
+    def read(uri):
+        data = uri.encode()
+        if lib.DMEncoderEncode(state, data, len(data), options) != 0:
+            return None, lib.DMEncoderErrorMessage(state).decode()
+        width, height = lib.DMEncoderWidth(state), lib.DMEncoderHeight(state)
+        modules = ctypes.create_string_buffer(width * height)
+        lib.DMEncoderGetModules(state, modules, len(modules))
+        grid = numpy.frombuffer(modules.raw, dtype=numpy.uint8).reshape(height, width)
+        scale, quiet = 4, 4
+        image = numpy.full(((height + 2 * quiet) * scale, (width + 2 * quiet) * scale), 255,
+                           dtype=numpy.uint8)
+        image[quiet * scale:(quiet + height) * scale, quiet * scale:(quiet + width) * scale] = \
+            numpy.where(numpy.kron(grid, numpy.ones((scale, scale), dtype=numpy.uint8)), 0, 255)
+        result = zxingcpp.read_barcode(image, formats=zxingcpp.BarcodeFormat.DataMatrix)
+        if result is None:
+            return None, "no symbol found"
+        return result.symbology_identifier, result.text
+
+    return read
+
+
 def bracket(elements):
     return "".join("(%s)%s" % (ai, v.replace("(", "\\(")) for ai, v in elements)
 
@@ -279,10 +320,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--library", required=True)
     parser.add_argument("--node", default="node")
+    parser.add_argument("--encoder", help="libdmfont-encoder, for the zxing-cpp read-back")
     parser.add_argument("--count", type=int, default=400)
     parser.add_argument("--seed", type=int, default=20261225)
     args = parser.parse_args()
     to_elements, to_uri = library_functions(args.library)
+    read_symbol = symbol_reader(args.encoder) if args.encoder else None
+    symbols = 0
     rng = random.Random(args.seed)
     cases = generate(rng, args.count)
 
@@ -300,6 +344,11 @@ def main():
     both_valid = 0
     for kind, uri, elements in cases:
         n, ours, error = to_elements(uri)
+        if n >= 0 and read_symbol is not None:
+            identifier, text = read_symbol(uri)
+            symbols += 1
+            if identifier != "]d1" or text != uri:
+                failures.append("symbol: %s read as %s %s" % (uri, identifier, text))
         theirs = ask(uri)
         key = next(iter(theirs.get("identifier", {}) or {"": ""}))
         their_valid = theirs["grammar"] and (theirs["checkDigit"] or
@@ -339,6 +388,8 @@ def main():
 
     print("%d URIs, %d verdicts agree (%d valid for both, %d refused by both), %d differ" % (
         len(cases), agreed, both_valid, agreed - both_valid, len(cases) - agreed))
+    if read_symbol is not None:
+        print("%d symbols read back by zxing-cpp" % symbols)
     for name, (reason, items) in sorted(explained.items()):
         print("explained (%s, %d): %s" % (name, len(items), reason))
         for uri, error in items[:2]:

@@ -60,6 +60,7 @@ const Valid kValid[] = {
     {kStem + "/414/" + kGln + "/254/EXT1", "(414)" + kGln + "(254)EXT1"},
     {kStem + "/414/" + kGln + "/7040/1ABC", "(414)" + kGln + "(7040)1ABC"},
     {kStem + "/417/" + kGln, "(417)" + kGln},
+    {kStem + "/415/" + kGln + "/8020/REF", "(415)" + kGln + "(8020)REF"},
     {kStem + "/8003/0" + kGln + "SN7", "(8003)0" + kGln + "SN7"},  // GRAI with serial
     {kStem + "/8004/9521234ABC/7040/1ABC", "(8004)9521234ABC(7040)1ABC"},
     {kStem + "/8010/9521234ABC/8011/12", "(8010)9521234ABC(8011)12"},
@@ -206,6 +207,17 @@ TEST(DigitalLink, InvalidUrisNameTheFaultAndItsPosition) {
 TEST(DigitalLink, UnknownAiInTheQueryWhenAllowed) {
   const Result r = ToElementStrings(kStem + "/01/" + kGtin + "?8888=X1", DMGS1_ALLOW_UNKNOWN_AI);
   EXPECT_EQ(r.out, "(01)" + kGtin + "(8888)X1");
+  const Result uri = ToDigitalLink(r.out, nullptr, DMGS1_ALLOW_UNKNOWN_AI);
+  EXPECT_EQ(uri.out, kStem + "/01/" + kGtin + "?8888=X1");
+  EXPECT_EQ(ToDigitalLink(r.out).error, std::string("AI (8888): unknown Application Identifier "
+                                                    "(position 20)") +
+                                            DMGS1_UNKNOWN_AI_NOTE);
+  // A check digit is added to element strings, never to a URI: it is encoded as it stands
+  // (there thirteen digits are a GTIN-13).
+  EXPECT_EQ(ToDigitalLink("(01)" + kGtin.substr(0, 13), nullptr, DMGS1_ADD_CHECK_DIGIT).out,
+            kStem + "/01/" + kGtin);
+  EXPECT_EQ(ToElementStrings(kStem + "/01/" + kGtin.substr(0, 13), DMGS1_ADD_CHECK_DIGIT).error,
+            "AI (01): check digit is 1, expected 4 (position 35)");
 }
 
 struct Conversion {
@@ -220,6 +232,9 @@ const Conversion kConversions[] = {
      kStem + "/01/" + kGtin + "/10/ABC/21/S1?17=270630"},
     {"(10)ABC(3103)000195(01)" + kGtin, "", kStem + "/01/" + kGtin + "/10/ABC?3103=000195"},
     {"(01)" + kGtin + "(235)T1", nullptr, kStem + "/01/" + kGtin + "/235/T1"},
+    // The sequence that takes (235), which only the path can carry; (10) then in the query.
+    {"(01)" + kGtin + "(10)B(235)T1", nullptr, kStem + "/01/" + kGtin + "/235/T1?10=B"},
+    {"(8020)REF-1(415)" + kGln, nullptr, kStem + "/415/" + kGln + "/8020/REF-1"},
     {"(00)" + kSscc + "(400)PO-1/2(403)R", nullptr, kStem + "/00/" + kSscc + "?400=PO-1%2F2&403=R"},
     {"(8004)9521234ABC(7040)1ABC", nullptr, kStem + "/8004/9521234ABC/7040/1ABC"},
     {"(414)" + kGln + "(254)X", nullptr, kStem + "/414/" + kGln + "/254/X"},

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "decode.h"
 #include "dmfont.h"
+#include "dmfont_encoder.h"
 #include "dmfont_gs1.h"
 
 namespace {
@@ -128,6 +130,74 @@ TEST(Gs1Decode, ZxingReadsADigitalLinkUriAsPlainData) {
       EXPECT_EQ(dmfont::testing::Printable(read.bytes), dmfont::testing::Printable(uri));
     }
   }
+}
+
+// The re-entrant encoder with DM_FLAG_GS1: a URI checked and encoded as plain data in the
+// smallest encodation (]d1, the URI exactly), element strings with FNC1 as before (]d2);
+// a faulty URI refused with the converter's reason.
+TEST(Gs1Decode, EncoderFlagGs1TakesBothForms) {
+  std::vector<unsigned char> stateBytes(DMEncoderStateSize());
+  auto* state = reinterpret_cast<DMEncoderState*>(stateBytes.data());
+  ASSERT_EQ(DMEncoderInit(state, stateBytes.size()), DM_OK);
+  DMEncoderOptions options;
+  DMEncoderDefaultOptions(&options);
+  options.flags = DM_FLAG_GS1;
+  struct Case {
+    std::string input;
+    const char* identifier;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"https://id.gs1.org/01/09521234543213/10/ABC123/21/12345?17=270630", "]d1",
+       "https://id.gs1.org/01/09521234543213/10/ABC123/21/12345?17=270630"},
+      {"https://example.com/~1/~~/01/09521234543213", "]d1",
+       "https://example.com/~1/~~/01/09521234543213"},
+      {"HTTPS://ID.GS1.ORG/00/106141411234567897?400=PO%2D1", "]d1",
+       "HTTPS://ID.GS1.ORG/00/106141411234567897?400=PO%2D1"},
+      {"(01)09521234543213(10)ABC(21)XYZ", "]d2",
+       "010952123454321310ABC\x1D"
+       "21XYZ"},
+  };
+  dmfont::testing::Image image;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ASSERT_EQ(DMEncoderEncode(state, c.input.data(), c.input.size(), &options), DM_OK)
+        << DMEncoderErrorMessage(state);
+    ModuleGrid grid;
+    grid.rows = DMEncoderHeight(state);
+    grid.cols = DMEncoderWidth(state);
+    grid.dark.resize(static_cast<size_t>(grid.rows) * grid.cols);
+    ASSERT_EQ(DMEncoderGetModules(state, grid.dark.data(), grid.dark.size()),
+              static_cast<int32_t>(grid.dark.size()));
+    dmfont::testing::RenderGrid(grid, {}, image);
+    const dmfont::testing::ZxingRead read = dmfont::testing::ReadWithZxing(image);
+    ASSERT_TRUE(read.valid) << read.error;
+    EXPECT_EQ(read.symbologyIdentifier, c.identifier);
+    EXPECT_EQ(dmfont::testing::Printable(read.bytes), dmfont::testing::Printable(c.content));
+    if (c.identifier[2] != '1') continue;
+    // The same symbol as the URI encoded as plain text in the minimal encodation (the
+    // automatic one in a build without it), tilde escapes off.
+    std::vector<unsigned char> plainBytes(DMEncoderStateSize());
+    auto* plain = reinterpret_cast<DMEncoderState*>(plainBytes.data());
+    ASSERT_EQ(DMEncoderInit(plain, plainBytes.size()), DM_OK);
+    DMEncoderOptions plainOptions;
+    DMEncoderDefaultOptions(&plainOptions);
+    plainOptions.encodation = DM_ENCODATION_MINIMAL;
+    if (DMEncoderEncode(plain, c.input.data(), c.input.size(), &plainOptions) != DM_OK) {
+      plainOptions.encodation = DM_ENCODATION_AUTO;
+      ASSERT_EQ(DMEncoderEncode(plain, c.input.data(), c.input.size(), &plainOptions), DM_OK);
+    }
+    std::vector<unsigned char> modules(grid.dark.size());
+    ASSERT_EQ(DMEncoderGetModules(plain, modules.data(), modules.size()),
+              static_cast<int32_t>(modules.size()));
+    EXPECT_EQ(DMEncoderWidth(plain), grid.cols);
+    EXPECT_TRUE(modules == grid.dark);
+  }
+  const std::string bad = "https://id.gs1.org/01/09521234543213/21/1/10/ABC";
+  EXPECT_EQ(DMEncoderEncode(state, bad.data(), bad.size(), &options), DM_ERROR_GS1);
+  EXPECT_STREQ(DMEncoderErrorMessage(state),
+               "AI (10): key qualifier out of order: after AI (21), the order is (22), (10), "
+               "(21) (position 43)");
 }
 
 }  // namespace

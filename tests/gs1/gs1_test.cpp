@@ -326,6 +326,20 @@ TEST(Gs1Convert, ValidationWithoutOutputAndSmallBuffers) {
   char hr[8];
   EXPECT_EQ(DMGS1ToHumanReadable(message.c_str(), hr, sizeof hr), -2);
   EXPECT_EQ(hr[0], '\0');
+
+  // Measuring: out NULL with size 0, NULL with a nonzero size, or a negative size; nothing is
+  // written then, to `out` or to `error`.
+  const int32_t hrLength = static_cast<int32_t>(input.size());
+  EXPECT_EQ(DMGS1ToHumanReadable(message.c_str(), nullptr, 0), hrLength);
+  EXPECT_EQ(DMGS1ToHumanReadable(message.c_str(), nullptr, 40), hrLength);
+  std::memset(out, 'x', sizeof out);
+  EXPECT_EQ(DMGS1ToHumanReadable(message.c_str(), out, -1), hrLength);
+  EXPECT_EQ(DMGS1ToMessage(input.c_str(), 0, out, -5, out + 32, -5), exact - 1);
+  EXPECT_EQ(DMGS1ToMessage(input.c_str(), 0, nullptr, 12, nullptr, 99), exact - 1);
+  EXPECT_EQ(out[0], 'x');
+  EXPECT_EQ(out[32], 'x');
+  EXPECT_EQ(DMGS1ToHumanReadable(message.c_str(), out, hrLength + 1), hrLength);
+  EXPECT_EQ(std::string(out), input);
 }
 
 TEST(Gs1Convert, UncheckedContentIsNotedOnSuccess) {

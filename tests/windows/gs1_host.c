@@ -1,7 +1,8 @@
 /* SPDX-License-Identifier: MIT */
 /*
  * A Windows host of dmfont-gs1.dll and dmfont.dll, linked through their import libraries as a C
- * program compiled against the headers is: GS1 element strings converted, checked and encoded.
+ * program compiled against the headers is: GS1 element strings converted, checked and encoded;
+ * GS1 Digital Link URIs checked and converted both ways.
  * Prints "all checks passed" when every check holds.
  */
 #include <stdio.h>
@@ -36,6 +37,23 @@ int main(void) {
   n = DMGS1ToMessage("(01)0950110153000", DMGS1_ADD_CHECK_DIGIT, message, sizeof message, error,
                      sizeof error);
   CHECK(n == 18 && strcmp(message, "~10109501101530003") == 0, message);
+
+  /* GS1 Digital Link: every export, through the DLL's undecorated names. */
+  {
+    const char *uri = "https://id.gs1.org/01/09501101530003/10/ABC123?17=250101";
+    const char *elements = "(01)09501101530003(10)ABC123(17)250101";
+    char out[128];
+    CHECK(DMGS1InputKind(uri) == DMGS1_KIND_DIGITAL_LINK, "DMGS1InputKind");
+    CHECK(DMGS1CheckDigitalLink(uri, 0, error, sizeof error) == 0, error);
+    n = DMGS1DigitalLinkToElementStrings(uri, 0, out, sizeof out, error, sizeof error);
+    CHECK(n == (int32_t)strlen(elements) && strcmp(out, elements) == 0, out);
+    n = DMGS1ElementStringsToDigitalLink(elements, NULL, 0, out, sizeof out, error, sizeof error);
+    CHECK(n == (int32_t)strlen(uri) && strcmp(out, uri) == 0, out);
+    n = DMGS1CheckDigitalLink("https://id.gs1.org/01/09501101530004", 0, error, sizeof error);
+    CHECK(n == DMGS1_ERROR_INVALID &&
+              strcmp(error, "AI (01): check digit is 4, expected 3 (position 36)") == 0,
+          error);
+  }
 
   /* The converted message, encoded as the docs show: ASCII, automatic size, tilde on. */
   DMGS1ToMessage(input, 0, message, sizeof message, error, sizeof error);
