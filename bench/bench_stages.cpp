@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "core/encoder_state.h"
 #include "corpus.h"
 #include "dmfont.h"
 #include "encodation/auto.h"
@@ -32,6 +31,7 @@
 #include "font/font_grid.h"
 #include "interface/api.h"
 #include "interface/encode_pipeline.h"
+#include "interface/encoder_state.h"
 #include "symbol/assembly.h"
 #include "symbol/padding.h"
 #include "symbol/reed_solomon.h"
@@ -133,6 +133,7 @@ std::vector<Stage> MeasureStages(const std::string& message) {
     if (n >= 1) state.codewords[n - 1] = last[1];
     sizeIndex = dmfont::SelectSymbolSize(state);
     state.symbol = dmfont::SymbolSizeTable[sizeIndex];
+    state.sizeNumber = sizeIndex + 1;
     dmfont::PadCodewords(state);
   };
   sizeAndPad();

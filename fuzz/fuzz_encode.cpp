@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/encoder_state.h"
+#include "interface/encoder_state.h"
 #include "fuzz_input.h"
 #include "interface/api.h"
 

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/encoder_state.h"
+#include "interface/encoder_state.h"
 #include "encodation/lookahead.h"
 
 namespace {

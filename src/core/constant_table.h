@@ -9,7 +9,7 @@
 // tables were most of the file) keeps each one in zeroed storage instead, and the
 // pipeline fills them, by the same constexpr functions, before its first encode
 // (BuildConstantTables, interface/constant_tables.h). The values are the same;
-// the file holds none of their bytes. Such a build is single-threaded.
+// the file holds none of their bytes. The fill runs once, also with threads.
 //
 //   DMFONT_CONSTANT_TABLE(Type, name, init); declares the table `name`, of `Type`,
 //   whose value is the constant expression `init`, and, in a first-use build,

@@ -18,11 +18,11 @@ constexpr uint16_t kMacro05 = 236;
 constexpr uint16_t kMacro06 = 237;
 constexpr uint16_t kEci = 241;
 
-void Put(EncoderState& state, int32_t codeword) {
+void Put(EncodationState& state, int32_t codeword) {
   state.codewords[state.codewordCount++] = static_cast<uint16_t>(codeword);
 }
 
-void PutDataByte(EncoderState& state, uint32_t b) {
+void PutDataByte(EncodationState& state, uint32_t b) {
   if (b <= 127) {
     Put(state, static_cast<int32_t>(b) + 1);
   } else {
@@ -32,7 +32,7 @@ void PutDataByte(EncoderState& state, uint32_t b) {
 }
 
 // ECI number 0 to 999999 as one to three codewords behind 241.
-void PutEciNumber(EncoderState& state, uint32_t n) {
+void PutEciNumber(EncodationState& state, uint32_t n) {
   if (n <= 126) {
     Put(state, static_cast<int32_t>(n) + 1);
   } else if (n <= 16382) {
@@ -48,7 +48,7 @@ void PutEciNumber(EncoderState& state, uint32_t n) {
 
 // Reads the escape at position i (a tilde that is not the last byte of its run);
 // returns the number of bytes consumed.
-int32_t EncodeEscape(EncoderState& state, int32_t i) {
+int32_t EncodeEscape(EncodationState& state, int32_t i) {
   const uint8_t* msg = state.message;
   const int32_t length = state.messageLength;
   const uint8_t x = msg[i + 1];
@@ -120,7 +120,7 @@ int32_t EncodeEscape(EncoderState& state, int32_t i) {
 
 }  // namespace
 
-int32_t ParseDecimal(const EncoderState& state, int32_t start, int32_t n) {
+int32_t ParseDecimal(const EncodationState& state, int32_t start, int32_t n) {
   int32_t value = 0;
   for (int32_t k = 0; k < n; ++k) {
     value = value * 10 + (static_cast<int8_t>(state.message[start + k]) - 48);
@@ -128,7 +128,7 @@ int32_t ParseDecimal(const EncoderState& state, int32_t start, int32_t n) {
   return value;
 }
 
-int32_t EncodeAscii(EncoderState& state, int32_t count) {
+int32_t EncodeAscii(EncodationState& state, int32_t count) {
   if (count <= 0) return 0;
   const uint8_t* msg = state.message;
   if (count == 2) {

@@ -19,12 +19,12 @@ namespace {
 // call: a pair of digits is one codeword; a lone byte has no byte behind it
 // in its run, so a function byte or a tilde is plain data too (EncodeAscii's
 // last byte of a run), and a byte above 127 goes behind an upper shift.
-inline void PutAsciiPair(EncoderState& state, uint32_t first, uint32_t second) {
+inline void PutAsciiPair(EncodationState& state, uint32_t first, uint32_t second) {
   state.codewords[state.codewordCount++] =
       static_cast<uint16_t>(130 + (first - '0') * 10 + (second - '0'));
 }
 
-inline void PutAsciiByte(EncoderState& state, uint32_t b) {
+inline void PutAsciiByte(EncodationState& state, uint32_t b) {
   int32_t count = state.codewordCount;
   if (b > 127) {
     state.codewords[count++] = 235;  // upper shift
@@ -36,7 +36,7 @@ inline void PutAsciiByte(EncoderState& state, uint32_t b) {
 
 }  // namespace
 
-int32_t EncodeAuto(EncoderState& state, int32_t count) {
+int32_t EncodeAuto(EncodationState& state, int32_t count) {
   state.codewordCount = 0;
   state.currentEncodation = Encodation::Ascii;
   if (count < 1) return 0;

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
+#include "encodation/encodation_state.h"
 
 namespace dmfont {
 
 // Encodes the whole message (count = messageLength) into an emptied codeword
 // buffer; sets currentEncodation to the last segment's encodation.
-int32_t EncodeAuto(EncoderState& state, int32_t count);
+int32_t EncodeAuto(EncodationState& state, int32_t count);
 
 }  // namespace dmfont

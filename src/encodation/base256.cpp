@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint16_t kLatchBase256 = 231;
 
-void PutRandomised(EncoderState& state, int32_t value) {
+void PutRandomised(EncodationState& state, int32_t value) {
   const int32_t index = state.codewordCount;
   state.codewords[state.codewordCount++] = static_cast<uint16_t>(Randomise255(value, index + 1));
 }
@@ -27,7 +27,7 @@ int32_t Randomise255(int32_t value, int32_t position) {
   return t <= 255 ? t : t - 256;
 }
 
-int32_t EncodeBase256(EncoderState& state, int32_t count, bool stopEarly) {
+int32_t EncodeBase256(EncodationState& state, int32_t count, bool stopEarly) {
   // An empty field would have the length 0, which readers take as "to the end of
   // the symbol", pads included: write nothing instead.
   if (count <= 0) return 0;

@@ -63,7 +63,7 @@ DMFONT_CONSTANT_TABLE(ValueTable, kValueTable, MakeValueTable());
 
 // Collects values into triples and writes each full triple as two codewords.
 struct TriplePacker {
-  EncoderState& state;
+  EncodationState& state;
   int32_t pending[2];
   int32_t pendingCount;
 
@@ -104,7 +104,7 @@ int32_t TextMapping(int32_t b) {
   return b;
 }
 
-int32_t EncodeC40Text(EncoderState& state, int32_t count, bool textMode) {
+int32_t EncodeC40Text(EncodationState& state, int32_t count, bool textMode) {
   const int32_t start = state.codewordCount;
   const int32_t begin = state.readPos;
   const int32_t end = begin + (count > 0 ? count : 0);

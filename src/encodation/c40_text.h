@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/constant_table.h"
-#include "core/encoder_state.h"
+#include "encodation/encodation_state.h"
 
 namespace dmfont {
 
@@ -20,7 +20,7 @@ int32_t TextMapping(int32_t b);
 
 // One complete segment (latch, triples, close) over `count` bytes from readPos;
 // moves readPos behind the run, sets c40Leftover, returns codewords appended.
-int32_t EncodeC40Text(EncoderState& state, int32_t count, bool textMode);
+int32_t EncodeC40Text(EncodationState& state, int32_t count, bool textMode);
 
 #if DMFONT_TABLES_AT_FIRST_USE
 // Fills the table of C40 values (core/constant_table.h).

@@ -59,7 +59,7 @@ inline void AddCost(DoubleCounts& k, uint8_t b) {
 
 }  // namespace
 
-bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k,
+bool RaceDoubles(const EncodationState& state, int32_t pos, int32_t limit, DoubleCounts& k,
                  Encodation& result) {
   const uint8_t* msg = state.message;
   for (int32_t x = pos; x < limit; ++x) {
@@ -69,14 +69,14 @@ bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCo
   return false;
 }
 
-void AddCosts(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k) {
+void AddCosts(const EncodationState& state, int32_t pos, int32_t limit, DoubleCounts& k) {
   const uint8_t* msg = state.message;
   for (int32_t x = pos; x < limit; ++x) AddCost(k, msg[x]);
 }
 
 }  // namespace lookahead
 
-Encodation LookAhead(const EncoderState& state, Encodation current, int32_t pos) {
+Encodation LookAhead(const EncodationState& state, Encodation current, int32_t pos) {
   lookahead::DoubleCounts counts = lookahead::InitialCounts(current);
   Encodation result;
   if (lookahead::RaceDoubles(state, pos, state.messageLength, counts, result)) return result;

@@ -42,7 +42,7 @@ constexpr float kInfinity = __builtin_huge_valf();
 
 }  // namespace
 
-void BuildIndex(EncoderState& state, int32_t from) {
+void BuildIndex(EncodationState& state, int32_t from) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;
   const uint8_t* msg = state.message;
@@ -103,7 +103,7 @@ void BuildIndex(EncoderState& state, int32_t from) {
   index.ForgetEarlierRaces();
 }
 
-void BuildCounts(EncoderState& state) {
+void BuildCounts(EncodationState& state) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;
   // The four 16-bit counts of a position move as one 64-bit word: no field

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The index of the indexed race (storage in core/lookahead_index.h): the prefix
+// The index of the indexed race (storage in encodation/lookahead_storage.h): the prefix
 // sums of the costs in hundredths at every position, and the maxima of their
 // pairwise differences (in both directions) over blocks of 4, 16, 64, 256 and
 // 1024 positions, so that a race can pass over a block where no rule can fire
@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
+#include "encodation/encodation_state.h"
 #include "encodation/lanes.h"
 #include "encodation/lookahead_costs.h"
 #include "encodation/lookahead_rules.h"
@@ -54,10 +54,10 @@ inline DMFONT_CONSTANT_TABLE(LaneTables, kLaneTables, MakeLaneTables(kCostTable)
 // to a multiple of four, the index's origin) to its end, in one pass. Races
 // from the origin on read them: the sums are the costs of the bytes from the
 // origin, and every lane and count a race reads is a difference of two.
-void BuildIndex(EncoderState& state, int32_t from);
+void BuildIndex(EncodationState& state, int32_t from);
 
 // Builds the counts of the whole message (needed at exact ties only).
-void BuildCounts(EncoderState& state);
+void BuildCounts(EncodationState& state);
 
 // The lanes of the sums before position x.
 inline Lanes DifferencesAt(const LookAheadIndex& index, int32_t x) {

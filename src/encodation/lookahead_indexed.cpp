@@ -75,7 +75,7 @@ struct TieSums {
 // At a position x of the race from pos (the bytes pos .. x-1 weighed) where
 // the first rule that could hold ties in hundredths: the reference's doubles
 // there decide, true with the answer when a rule holds in them.
-[[gnu::noinline]] bool TieDecides(const EncoderState& state, Encodation current, int32_t pos,
+[[gnu::noinline]] bool TieDecides(const EncodationState& state, Encodation current, int32_t pos,
                                   int32_t x, TieSums& sums, Encodation& result) {
   if (sums.at < 0) {
     sums.counts = InitialCounts(current);
@@ -88,7 +88,7 @@ struct TieSums {
 
 // The rules at one position on the race's lanes: true with the answer when
 // one fires there.
-inline bool FiresAt(const EncoderState& state, Encodation current, int32_t pos, int32_t x,
+inline bool FiresAt(const EncodationState& state, Encodation current, int32_t pos, int32_t x,
                     const Lanes& lanes, TieSums& sums, Encodation& result) {
   const Lanes reach = Lanes::Fill(kReach);
   const uint32_t rules = PossibleRules(lanes, reach);
@@ -105,7 +105,7 @@ inline bool FiresAt(const EncoderState& state, Encodation current, int32_t pos, 
 // race's first test, at its fifth byte: five table reads and no branch (sliding
 // them along from the previous question costs a branch that the order of the
 // questions makes hard to predict).
-inline Quad FirstSums(const EncoderState& state, int32_t pos) {
+inline Quad FirstSums(const EncodationState& state, int32_t pos) {
   const uint8_t* msg = state.message + pos;
   auto cost = [&](int32_t k) { return Quad::Load(kCostTable.steps[msg[k]]); };
   return (cost(0) + cost(1)) + (cost(2) + cost(3)) + cost(4);
@@ -114,7 +114,7 @@ inline Quad FirstSums(const EncoderState& state, int32_t pos) {
 // The race's first test, at its fifth byte, from the five bytes' costs: true
 // with the answer when a rule fires there, else false with the race's lanes
 // there.
-bool FirstTest(const EncoderState& state, Encodation current, int32_t pos, const Quad& sums,
+bool FirstTest(const EncodationState& state, Encodation current, int32_t pos, const Quad& sums,
                Lanes& lanes, Encodation& result) {
   const Quad counts = Quad::Load(kCostTable.initialSteps[static_cast<int32_t>(current)]) + sums;
   lanes = Lanes::PairDifferences(counts);
@@ -125,7 +125,7 @@ bool FirstTest(const EncoderState& state, Encodation current, int32_t pos, const
 // The race from pos on its lanes: `lanes` are those at x, where no rule fired;
 // steps and tests the positions after x up to limit (at most messageLength).
 // True with the answer where a rule fires; else false, x then being limit.
-[[gnu::always_inline]] inline bool RaceLanes(const EncoderState& state, Encodation current,
+[[gnu::always_inline]] inline bool RaceLanes(const EncodationState& state, Encodation current,
                                              int32_t pos, int32_t& x, int32_t limit, Lanes lanes,
                                              Encodation& result) {
   const uint8_t* msg = state.message;
@@ -146,7 +146,7 @@ bool FirstTest(const EncoderState& state, Encodation current, int32_t pos, const
 // budget of such additions lasts, on the doubles added byte by byte; else on
 // the doubles recomputed from the index's counts (which the first such tie
 // builds).
-bool TieHolds(EncoderState& state, Encodation current, int32_t pos, int32_t x, TieSums& sums,
+bool TieHolds(EncodationState& state, Encodation current, int32_t pos, int32_t x, TieSums& sums,
               Encodation& result) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t adds = x - (sums.at < 0 ? pos : sums.at);
@@ -164,7 +164,7 @@ bool TieHolds(EncoderState& state, Encodation current, int32_t pos, int32_t x, T
 // nothing fires before its end); a race that has only had its first test then
 // steps on its lanes for a few bytes; then it goes on in exact hundredths on
 // the index, passing over blocks where no rule is possible.
-[[gnu::noinline]] Encodation RaceIndexed(EncoderState& state, Encodation current, int32_t pos,
+[[gnu::noinline]] Encodation RaceIndexed(EncodationState& state, Encodation current, int32_t pos,
                                          int32_t x, const Lanes& lanes) {
   const int32_t length = state.messageLength;
   LookAheadIndex& index = state.lookAhead;
@@ -249,7 +249,7 @@ bool TieHolds(EncoderState& state, Encodation current, int32_t pos, int32_t x, T
 
 // The question past the memos and the Base256 shortcut: the first test, then
 // the race.
-[[gnu::noinline]] Encodation Race(EncoderState& state, Encodation current, int32_t pos,
+[[gnu::noinline]] Encodation Race(EncodationState& state, Encodation current, int32_t pos,
                                   const Quad sums) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;
@@ -279,7 +279,7 @@ bool TieHolds(EncoderState& state, Encodation current, int32_t pos, int32_t x, T
 }  // namespace
 }  // namespace lookahead
 
-void BeginIndexedLookAhead(EncoderState& state) {
+void BeginIndexedLookAhead(EncodationState& state) {
   LookAheadIndex& index = state.lookAhead;
   index.active = 1;
   index.built = 0;
@@ -289,9 +289,9 @@ void BeginIndexedLookAhead(EncoderState& state) {
   index.tieAdds = 0;
 }
 
-void EndIndexedLookAhead(EncoderState& state) { state.lookAhead.active = 0; }
+void EndIndexedLookAhead(EncodationState& state) { state.lookAhead.active = 0; }
 
-Encodation LookAheadIndexed(EncoderState& state, Encodation current, int32_t pos) {
+Encodation LookAheadIndexed(EncodationState& state, Encodation current, int32_t pos) {
   using namespace lookahead;
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;

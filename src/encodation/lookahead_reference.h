@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
+#include "encodation/encodation_state.h"
 
 namespace dmfont {
 namespace lookahead {
@@ -26,12 +26,12 @@ Encodation EndRules(const DoubleCounts& k);
 // The race over the bytes pos .. limit-1 (limit at most messageLength), in byte
 // order, from the counts k; true with the answer when a rule fires (from the
 // fifth byte on), else false with the counts after the last byte.
-bool RaceDoubles(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k,
+bool RaceDoubles(const EncodationState& state, int32_t pos, int32_t limit, DoubleCounts& k,
                  Encodation& result);
 
 // The counts k after the bytes pos .. limit-1 more, added as the race adds them,
 // with no rule tested: the race's own doubles at a position it reaches.
-void AddCosts(const EncoderState& state, int32_t pos, int32_t limit, DoubleCounts& k);
+void AddCosts(const EncodationState& state, int32_t pos, int32_t limit, DoubleCounts& k);
 
 }  // namespace lookahead
 }  // namespace dmfont

@@ -80,7 +80,7 @@ constexpr uint64_t RoundedCost(uint64_t units, int32_t e) {
 // The count that starts at `start` and adds the C40 (which 0) or Text (which 1)
 // costs of the bytes pos .. x-1 in order, exactly as the reference race.
 // (Handed back through a reference: 32-bit x86 would return a double in an x87 register.)
-void ExactCount(const EncoderState& state, int32_t which, double start, int32_t pos, int32_t x,
+void ExactCount(const EncodationState& state, int32_t which, double start, int32_t pos, int32_t x,
                 double& count) {
   const int32_t startHundredths = static_cast<int32_t>(start) * 100;  // 0, 100 or 200
   const double* cost = kCostTable.costs[kC40 + which];
@@ -148,7 +148,7 @@ void ExactCount(const EncoderState& state, int32_t which, double start, int32_t 
 
 }  // namespace
 
-DoubleCounts ExactCounts(EncoderState& state, Encodation current, int32_t pos, int32_t x,
+DoubleCounts ExactCounts(EncodationState& state, Encodation current, int32_t pos, int32_t x,
                          const Counts& exact) {
   if (!state.lookAhead.countsBuilt) BuildCounts(state);
   const DoubleCounts start = InitialCounts(current);

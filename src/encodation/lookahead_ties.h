@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
+#include "encodation/encodation_state.h"
 #include "encodation/lookahead_reference.h"
 #include "encodation/lookahead_rules.h"
 
@@ -16,7 +16,7 @@ namespace lookahead {
 // The double counts of the reference race from pos after the bytes pos .. x-1,
 // `exact` being its exact counts there. Needs the index; builds its counts at
 // the first call.
-DoubleCounts ExactCounts(EncoderState& state, Encodation current, int32_t pos, int32_t x,
+DoubleCounts ExactCounts(EncodationState& state, Encodation current, int32_t pos, int32_t x,
                          const Counts& exact);
 
 }  // namespace lookahead

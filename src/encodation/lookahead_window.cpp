@@ -15,7 +15,7 @@ constexpr float kInfinity = __builtin_huge_valf();
 
 }  // namespace
 
-Lanes TestedExtremes(EncoderState& state, int32_t first, int32_t end) {
+Lanes TestedExtremes(EncodationState& state, int32_t first, int32_t end) {
   LookAheadIndex& index = state.lookAhead;
   const int32_t length = state.messageLength;
   const uint8_t* msg = state.message;

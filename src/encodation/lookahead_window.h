@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
+#include "encodation/encodation_state.h"
 #include "encodation/lanes.h"
 
 namespace dmfont {
@@ -26,7 +26,7 @@ namespace lookahead {
 // position of the run, widened by those of the body of the window behind it,
 // kept for one window end. A run that reaches past end gives a wider set, which
 // is safe.
-Lanes TestedExtremes(EncoderState& state, int32_t first, int32_t end);
+Lanes TestedExtremes(EncodationState& state, int32_t first, int32_t end);
 
 // After a race from pos took `answer` from the window: keeps the box of start
 // lanes inside which a later race gives the same answer. `tested` are the lane

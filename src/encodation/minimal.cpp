@@ -517,7 +517,7 @@ int32_t AsciiHeaderLength(const uint16_t* cw, int32_t count) {
 
 }  // namespace
 
-int32_t EncodeMinimal(EncoderState& state, MinimalWork& work, const int32_t* capacities,
+int32_t EncodeMinimal(EncodationState& state, MinimalWork& work, const int32_t* capacities,
                       int32_t capacityCount) {
   const int32_t length = state.messageLength;
   int32_t header = 0;

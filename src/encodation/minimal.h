@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
 #include "core/minimal_work.h"
+#include "encodation/encodation_state.h"
 
 namespace dmfont {
 
@@ -28,7 +28,7 @@ int32_t EncodeMinimalItems(MinimalWork& work, int32_t itemCount, int32_t headerL
 // (structured append, reader programming, the macros, ECI, FNC1 in the first or second
 // position) stay as ASCII writes them, and the data and later FNC1 behind them are encoded
 // minimally. Otherwise every byte is data. Returns as EncodeMinimalItems.
-int32_t EncodeMinimal(EncoderState& state, MinimalWork& work, const int32_t* capacities,
+int32_t EncodeMinimal(EncodationState& state, MinimalWork& work, const int32_t* capacities,
                       int32_t capacityCount);
 
 }  // namespace dmfont

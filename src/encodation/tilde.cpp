@@ -22,7 +22,7 @@ int32_t SignedByte(uint8_t b) { return static_cast<int8_t>(b); }
 
 }  // namespace
 
-void PreprocessTilde(EncoderState& state, int32_t length) {
+void PreprocessTilde(EncodationState& state, int32_t length) {
   state.tildeFunctionsSeen = 0;
   const uint8_t* text = state.message;
   const int32_t n = length;

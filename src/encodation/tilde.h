@@ -2,11 +2,11 @@
 // Tilde escape preprocessing: rewrites ~dNNN, ~1, ~5 and ~6 in place.
 #pragma once
 
-#include "core/encoder_state.h"
+#include "encodation/encodation_state.h"
 
 namespace dmfont {
 
 // Rewrites the first `length` bytes of state.message; leaves state.messageLength.
-void PreprocessTilde(EncoderState& state, int32_t length);
+void PreprocessTilde(EncodationState& state, int32_t length);
 
 }  // namespace dmfont

@@ -26,7 +26,7 @@ namespace dmfont {
 // hold whole blocks.
 static_assert(kFontGridCapacity % 16 == 0 && kModuleGroupCapacity >= kFontGridCapacity);
 
-void BuildFontGrid(EncoderState& state) {
+void BuildFontGrid(FontState& state) {
   const int32_t cols = state.symbol.cols;
   const int32_t fontRows = (state.symbol.rows + 3) / 4;
   state.fontCols = cols;

@@ -2,10 +2,10 @@
 // Packs the module matrix into font characters, four module rows per character.
 #pragma once
 
-#include "core/encoder_state.h"
+#include "font/font_state.h"
 
 namespace dmfont {
 
-void BuildFontGrid(EncoderState& state);
+void BuildFontGrid(FontState& state);
 
 }  // namespace dmfont

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
+#include "interface/encoder_state.h"
 
 namespace dmfont {
 

@@ -9,7 +9,8 @@
 namespace dmfont {
 
 #if DMFONT_TABLES_AT_FIRST_USE
-// Fills every table the first time it runs. Single-threaded, as such a build is.
+// Fills every table the first time it runs; a call from another thread meanwhile waits
+// until they are filled.
 void BuildConstantTables();
 #else
 inline void BuildConstantTables() {}

@@ -2,7 +2,7 @@
 // One encode, from the message in EncoderState to the font grid.
 #pragma once
 
-#include "core/encoder_state.h"
+#include "interface/encoder_state.h"
 
 namespace dmfont {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/encoder_state.h"
 #include "dmfont_encoder.h"
+#include "interface/encoder_state.h"
 
 namespace dmfont {
 

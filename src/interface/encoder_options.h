@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
 #include "dmfont_encoder.h"
+#include "interface/encoder_state.h"
 
 namespace dmfont {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/encoder_state.h"
+#include "interface/encoder_state.h"
 
 namespace dmfont {
 

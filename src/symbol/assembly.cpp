@@ -239,30 +239,6 @@ constexpr GroupSpread kGroupSpread = MakeGroupSpread();
 
 // The row of the size table of a symbol: square sizes by their side, the six
 // rectangular ones by a search.
-struct SquareSizes {
-  int8_t index[kMaxSymbolSide / 2 + 1];
-};
-
-constexpr SquareSizes MakeSquareSizes() {
-  SquareSizes sizes{};
-  for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
-    if (SymbolSizeTable[s].rows == SymbolSizeTable[s].cols) {
-      sizes.index[SymbolSizeTable[s].rows / 2] = static_cast<int8_t>(s);
-    }
-  }
-  return sizes;
-}
-
-constexpr SquareSizes kSquareSizes = MakeSquareSizes();
-
-int32_t SizeIndex(const SymbolSpec& spec) {
-  if (spec.rows == spec.cols) return kSquareSizes.index[spec.rows / 2];
-  for (int32_t s = 0; s < kSymbolSizeCount; ++s) {
-    if (SymbolSizeTable[s].rows == spec.rows && SymbolSizeTable[s].cols == spec.cols) return s;
-  }
-  return 0;  // every symbol of the pipeline is a row of the table
-}
-
 inline void SetModule(uint8_t* groups, uint32_t module) {
   groups[module >> 2] = static_cast<uint8_t>(groups[module >> 2] | (8u >> (module & 3)));
 }
@@ -338,7 +314,7 @@ constexpr SmallBorders MakeSmallBorders() {
 constexpr SmallBorders kSmallBorders = MakeSmallBorders();
 
 // Every group of the symbol gets its border modules, and its data modules light.
-void DrawBorders(EncoderState& state, int32_t sizeIndex) {
+void DrawBorders(SymbolState& state, int32_t sizeIndex) {
   const SymbolSpec& spec = state.symbol;
   const int32_t cols = spec.cols;
   const int32_t w = spec.regionDataCols + 2;
@@ -455,7 +431,7 @@ constexpr TinyWords MakeTinyWords(const AssemblyPlans& plans) {
 
 DMFONT_CONSTANT_TABLE(TinyWords, kTinyWords, MakeTinyWords(kPlans));
 
-void AssembleTiny(EncoderState& state) {
+void AssembleTiny(SymbolState& state) {
   const uint16_t* codewords = state.codewords;
   uint8_t* groups = state.moduleGroups;
 #if DMFONT_ASSEMBLY_SSE2
@@ -564,7 +540,7 @@ static_assert(DmreShapesPack());
 
 DMFONT_CONSTANT_TABLE(DmreShapes, kDmreShapes, MakeDmreShapes());
 
-DMFONT_NOINLINE void AssembleDmre(EncoderState& state, int32_t s) {
+DMFONT_NOINLINE void AssembleDmre(SymbolState& state, int32_t s) {
   const SymbolSpec& spec = state.symbol;
   uint8_t* groups = state.moduleGroups;
   const int32_t cols = spec.cols;
@@ -595,9 +571,9 @@ DMFONT_NOINLINE void AssembleDmre(EncoderState& state, int32_t s) {
 
 // Every size but the smallest (kept apart, so that the smallest's path does not
 // pay for this one's registers).
-DMFONT_NOINLINE void AssembleLarger(EncoderState& state) {
+DMFONT_NOINLINE void AssembleLarger(SymbolState& state) {
   const SymbolSpec& spec = state.symbol;
-  const int32_t s = SizeIndex(spec);
+  const int32_t s = state.sizeNumber - 1;
   DrawBorders(state, s);
   if (s >= kStandardSizeCount) {
     AssembleDmre(state, s);
@@ -617,9 +593,8 @@ DMFONT_NOINLINE void AssembleLarger(EncoderState& state) {
 
 }  // namespace
 
-void AssembleSymbol(EncoderState& state) {
-  constexpr SymbolSpec kTiny = SymbolSizeTable[kTinySize];
-  if (state.symbol.rows == kTiny.rows && state.symbol.cols == kTiny.cols) {
+void AssembleSymbol(SymbolState& state) {
+  if (state.sizeNumber - 1 == kTinySize) {
     AssembleTiny(state);
     return;
   }

@@ -10,7 +10,7 @@ int32_t Randomise253(int32_t value, int32_t position) {
   return t <= 254 ? t : t - 254;
 }
 
-void PadCodewords(EncoderState& state) {
+void PadCodewords(SymbolState& state) {
   const int32_t n = state.codewordCount;
   const int32_t capacity = state.symbol.dataCodewords;
   for (int32_t p = n; p < capacity; ++p) {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/encoder_state.h"
+#include "symbol/symbol_state.h"
 
 namespace dmfont {
 
 // Fills the data capacity of state.symbol with pad codewords.
-void PadCodewords(EncoderState& state);
+void PadCodewords(SymbolState& state);
 
 // The 253-state randomising algorithm of ISO/IEC 16022; position is 1-based.
 int32_t Randomise253(int32_t value, int32_t position);

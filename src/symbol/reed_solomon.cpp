@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Reed-Solomon error correction and interleaving of ECC200 (ISO/IEC 16022).
 //
-// Invariants: no heap, no recursion; all work in EncoderState's fixed blocks.
+// Invariants: no heap, no recursion; all work in the state's Reed-Solomon part and the
+// codeword buffer.
 // Each data codeword moves the shift register by one cell and XORs in the
 // products of its feedback with every generator coefficient. Those products
 // come from two rows of a table per generator, one for each nibble of the
 // feedback (f * c = (f & 15) * c ^ (f & 240) * c), so a generator needs 32 rows
 // rather than 256.
 #include "symbol/reed_solomon.h"
-
-#include <atomic>
-#include <cstdint>
-
-#include "symbol/size_table.h"
 
 #if defined(__SSE2__) && !defined(DMFONT_SCALAR)
 #  define DMFONT_RS_SSE2 1
@@ -73,172 +69,6 @@ constexpr uint16_t GfLogTable[256] = {
     60,  237, 130, 111, 20,  93,  122, 177, 150,
 };
 
-// Generator polynomials g(x) = (x + 2)(x + 2^2)...(x + 2^n) of ISO/IEC 16022 for
-// each per-block check count n, coefficients in falling powers without the leading 1.
-
-constexpr int32_t kGenerator5[5] = {
-    62, 111, 15, 48, 228,
-};
-constexpr int32_t kGenerator7[7] = {
-    254, 92, 240, 134, 144, 68, 23,
-};
-constexpr int32_t kGenerator10[10] = {
-    61, 110, 255, 116, 248, 223, 166, 185, 24, 28,
-};
-constexpr int32_t kGenerator11[11] = {
-    120, 97, 60, 245, 39, 168, 194, 12, 205, 138, 175,
-};
-constexpr int32_t kGenerator12[12] = {
-    242, 100, 178, 97, 213, 142, 42, 61, 91, 158, 153, 41,
-};
-constexpr int32_t kGenerator14[14] = {
-    185, 83, 186, 18, 45, 138, 119, 157, 9, 95, 252, 192, 97, 156,
-};
-constexpr int32_t kGenerator18[18] = {
-    188, 90, 48, 225, 254, 94, 129, 109, 213, 241, 61, 66, 75, 188, 39, 100, 195, 83,
-};
-constexpr int32_t kGenerator20[20] = {
-    172, 186, 174, 27, 82, 108, 79, 253, 145, 153, 160, 188, 2, 168, 71, 233, 9, 244, 195, 15,
-};
-constexpr int32_t kGenerator24[24] = {
-    193, 50,  96,  184, 181, 12,  124, 254, 172, 5,  21,  155,
-    223, 251, 197, 155, 21,  176, 39,  109, 205, 88, 190, 52,
-};
-constexpr int32_t kGenerator28[28] = {
-    255, 93, 168, 233, 151, 120, 136, 141, 213, 110, 138, 17, 121, 249,
-    34,  75, 53,  170, 151, 37,  174, 103, 96,  71,  97,  43, 231, 211,
-};
-constexpr int32_t kGenerator36[36] = {
-    112, 81,  98,  225, 25,  59,  184, 175, 44,  115, 119, 95,  137, 101, 33,  68,  4,   2,
-    18,  229, 182, 80,  251, 220, 179, 84,  120, 102, 181, 162, 250, 130, 218, 242, 127, 245,
-};
-constexpr int32_t kGenerator42[42] = {
-    5,   9,   5,   226, 177, 150, 50,  69,  202, 248, 101, 54,  57,  253,
-    1,   21,  121, 57,  111, 214, 105, 167, 9,   100, 95,  175, 8,   242,
-    133, 245, 2,   122, 105, 247, 153, 22,  38,  19,  31,  137, 193, 77,
-};
-constexpr int32_t kGenerator48[48] = {
-    19,  225, 253, 92,  213, 69,  175, 160, 147, 187, 87, 176, 44,  82,  240, 186,
-    138, 66,  100, 120, 88,  131, 205, 170, 90,  37,  23, 118, 147, 16,  106, 191,
-    87,  237, 188, 205, 231, 238, 133, 238, 22,  117, 32, 96,  223, 172, 132, 245,
-};
-constexpr int32_t kGenerator56[56] = {
-    46,  143, 53,  233, 107, 203, 43,  155, 28,  247, 67,  127, 245, 137, 13,  164, 207, 62,  117,
-    201, 150, 22,  238, 144, 232, 29,  203, 117, 234, 218, 146, 228, 54,  132, 200, 38,  223, 36,
-    159, 150, 235, 215, 192, 230, 170, 175, 29,  100, 208, 220, 17,  12,  238, 223, 9,   175,
-};
-constexpr int32_t kGenerator62[62] = {
-    204, 11,  47,  86,  124, 224, 166, 94,  7,   232, 107, 4,   170, 176, 31, 163,
-    17,  188, 130, 40,  10,  87,  63,  51,  218, 27,  6,   147, 44,  161, 71, 114,
-    64,  175, 221, 185, 106, 250, 190, 197, 63,  245, 230, 134, 112, 185, 37, 196,
-    108, 143, 189, 201, 188, 202, 118, 39,  210, 144, 50,  169, 93,  242,
-};
-constexpr int32_t kGenerator68[68] = {
-    186, 82,  103, 96,  63,  132, 153, 108, 54,  64,  189, 211, 232, 49,  25,  172, 52,
-    59,  241, 181, 239, 223, 136, 231, 210, 96,  232, 220, 25,  179, 167, 202, 185, 153,
-    139, 66,  236, 227, 160, 15,  213, 93,  122, 68,  177, 158, 197, 234, 180, 248, 136,
-    213, 127, 73,  36,  154, 244, 147, 33,  89,  56,  159, 149, 251, 89,  173, 228, 220,
-};
-
-// The same product worked out at compile time, for the per-block counts that only the
-// DMRE sizes (ISO/IEC 21471) have: p (n + 1 entries) gets g(x) in falling powers, p[0]
-// its leading 1, by multiplying in (x + 2^k) for k = 1 to n.
-constexpr void GeneratorProduct(int32_t n, int32_t* p) {
-  for (int32_t j = 0; j <= n; ++j) p[j] = j == 0 ? 1 : 0;
-  for (int32_t k = 1; k <= n; ++k) {
-    for (int32_t j = k; j >= 1; --j) {
-      const int32_t a = p[j - 1];
-      p[j] ^= a == 0 ? 0 : GfAntilogTable[(GfLogTable[a] + k) % 255];
-    }
-  }
-}
-
-template <int32_t N>
-struct ComputedGenerator {
-  int32_t coefficients[N];
-};
-
-template <int32_t N>
-constexpr ComputedGenerator<N> MakeGenerator() {
-  int32_t p[N + 1] = {};
-  GeneratorProduct(N, p);
-  ComputedGenerator<N> g{};
-  for (int32_t i = 0; i < N; ++i) g.coefficients[i] = p[i + 1];
-  return g;
-}
-
-constexpr ComputedGenerator<15> kGenerator15 = MakeGenerator<15>();
-constexpr ComputedGenerator<22> kGenerator22 = MakeGenerator<22>();
-constexpr ComputedGenerator<27> kGenerator27 = MakeGenerator<27>();
-constexpr ComputedGenerator<32> kGenerator32 = MakeGenerator<32>();
-constexpr ComputedGenerator<34> kGenerator34 = MakeGenerator<34>();
-constexpr ComputedGenerator<38> kGenerator38 = MakeGenerator<38>();
-constexpr ComputedGenerator<41> kGenerator41 = MakeGenerator<41>();
-constexpr ComputedGenerator<46> kGenerator46 = MakeGenerator<46>();
-constexpr ComputedGenerator<50> kGenerator50 = MakeGenerator<50>();
-
-struct GeneratorEntry {
-  int32_t eccCount;
-  const int32_t* coefficients;
-};
-
-// eccCount | coefficients; 68 stays last (the count an unlisted one selects)
-constexpr GeneratorEntry kGenerators[] = {
-    {5, kGenerator5},
-    {7, kGenerator7},
-    {10, kGenerator10},
-    {11, kGenerator11},
-    {12, kGenerator12},
-    {14, kGenerator14},
-    {15, kGenerator15.coefficients},
-    {18, kGenerator18},
-    {20, kGenerator20},
-    {22, kGenerator22.coefficients},
-    {24, kGenerator24},
-    {27, kGenerator27.coefficients},
-    {28, kGenerator28},
-    {32, kGenerator32.coefficients},
-    {34, kGenerator34.coefficients},
-    {36, kGenerator36},
-    {38, kGenerator38.coefficients},
-    {41, kGenerator41.coefficients},
-    {42, kGenerator42},
-    {46, kGenerator46.coefficients},
-    {48, kGenerator48},
-    {50, kGenerator50.coefficients},
-    {56, kGenerator56},
-    {62, kGenerator62},
-    {68, kGenerator68},
-};
-constexpr int32_t kGeneratorCount = sizeof(kGenerators) / sizeof(kGenerators[0]);
-
-// Every listed generator is the product, and every per-block count of the size table has
-// its own.
-constexpr bool GeneratorsCoverTable() {
-  for (const GeneratorEntry& entry : kGenerators) {
-    int32_t p[69] = {};
-    GeneratorProduct(entry.eccCount, p);
-    for (int32_t i = 0; i < entry.eccCount; ++i) {
-      if (entry.coefficients[i] != p[i + 1]) return false;
-    }
-  }
-  for (const SymbolSpec& spec : SymbolSizeTable) {
-    bool listed = false;
-    for (const GeneratorEntry& entry : kGenerators) listed |= entry.eccCount == spec.eccPerBlock;
-    if (!listed) return false;
-  }
-  return true;
-}
-static_assert(GeneratorsCoverTable());
-
-// Index of the generator for eccCount; every count that is not listed selects 68.
-constexpr int32_t GeneratorIndex(int32_t eccCount) {
-  for (int32_t g = 0; g < kGeneratorCount; ++g) {
-    if (kGenerators[g].eccCount == eccCount) return g;
-  }
-  return kGeneratorCount - 1;
-}
-
 constexpr uint16_t ConstGfMultiply(int32_t a, int32_t b) {
   if (a == 0 || b == 0) return 0;
   int32_t s = GfLogTable[a] + GfLogTable[b];
@@ -246,74 +76,72 @@ constexpr uint16_t ConstGfMultiply(int32_t a, int32_t b) {
   return GfAntilogTable[s];
 }
 
-// Product rows: for generator g, row v (0 to 15) holds v * coefficient(i) and row
-// 16 + v holds (16 v) * coefficient(i), for every cell i, padded with zeros to
-// whole 16-byte vectors (two 64-bit words each), so that a row XORs into the
-// register vector by vector, or word by word.
-constexpr int32_t VectorsFor(int32_t eccCount) { return (eccCount + 15) / 16; }
-constexpr int32_t kMaxWords = 2 * VectorsFor(68);
-constexpr int32_t kRowsPerGenerator = 32;
-
-struct ProductLayout {
-  int32_t offset[kGeneratorCount + 1];  // in 64-bit words
+// Generator polynomials g(x) = (x + 2)(x + 2^2)...(x + 2^n) of ISO/IEC 16022, one for each
+// per-block check count n of the size table (kGeneratorCounts), worked out at compile time:
+// coefficients in falling powers without the leading 1, generator g's from first[g] on.
+struct GeneratorTable {
+  int32_t first[kGeneratorCount + 1];
+  uint8_t coefficients[kProductLayout.offset[kGeneratorCount]];  // more room than they need
 };
 
-constexpr ProductLayout MakeLayout() {
-  ProductLayout layout{};
-  int32_t total = 0;
+constexpr GeneratorTable MakeGeneratorTable() {
+  GeneratorTable table{};
+  int32_t at = 0;
   for (int32_t g = 0; g < kGeneratorCount; ++g) {
-    layout.offset[g] = total;
-    total += kRowsPerGenerator * 2 * VectorsFor(kGenerators[g].eccCount);
+    const int32_t n = kGeneratorCounts.eccCount[g];
+    table.first[g] = at;
+    // p holds the product so far, p[0] the leading 1; times (x + 2^i) for i = 1..n.
+    int32_t p[kMaxEccPerBlock + 1] = {1};
+    for (int32_t i = 1; i <= n; ++i) {
+      const int32_t root = GfAntilogTable[i % 255];
+      for (int32_t k = i; k >= 1; --k) p[k] ^= ConstGfMultiply(root, p[k - 1]);
+    }
+    for (int32_t k = 1; k <= n; ++k) table.coefficients[at++] = static_cast<uint8_t>(p[k]);
   }
-  layout.offset[kGeneratorCount] = total;
-  return layout;
+  table.first[kGeneratorCount] = at;
+  return table;
 }
-constexpr ProductLayout kLayout = MakeLayout();
 
-// Built at first use, generator by generator, into static storage (zero at load):
-// 32 rows of products each, a few hundred to two thousand field products, once.
-// Kept out of the library file, which stays small (also for the WebAssembly build).
-// Each generator's rows are built once, by the first encode that needs them; states in other
-// threads wait for that build (a spin lock: it takes microseconds, once) and then read the
-// rows without a lock.
-struct ProductTable {
-  alignas(16) uint64_t words[kLayout.offset[kGeneratorCount]];
-  std::atomic<uint8_t> built[kGeneratorCount];
-  std::atomic_flag building = ATOMIC_FLAG_INIT;
-};
-ProductTable products;
+constexpr GeneratorTable kGenerators = MakeGeneratorTable();
+static_assert(kGenerators.coefficients[0] == 62 && kGenerators.coefficients[4] == 228,
+              "the generator of 5 check codewords is x^5 + 62 x^4 + 111 x^3 + 15 x^2 + 48 x + 228");
+
+// Every check count of the table has its generator.
+constexpr bool EveryCountHasAGenerator() {
+  for (const SymbolSpec& spec : SymbolSizeTable) {
+    if (GeneratorIndex(spec.eccPerBlock) < 0) return false;
+  }
+  return true;
+}
+static_assert(EveryCountHasAGenerator());
+
+constexpr int32_t kMaxWords = kMaxRowWords;
 
 // Byte i of a row is bits 8*(i%8).. of word i/8 (little-endian lanes), so the
 // shift register's move by one cell is a right shift by 8 bits.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void BuildSplitRows(int32_t g) {
-  while (products.building.test_and_set(std::memory_order_acquire)) {
-  }
-  if (products.built[g].load(std::memory_order_relaxed)) {
-    products.building.clear(std::memory_order_release);
-    return;
-  }
-  uint64_t* rows = products.words + kLayout.offset[g];
-  const int32_t n = kGenerators[g].eccCount;
+void BuildSplitRows(ReedSolomonWork& work, int32_t g) {
+  uint64_t* rows = work.productWords + kProductLayout.offset[g];
+  const int32_t n = kGeneratorCounts.eccCount[g];
+  const uint8_t* coefficients = kGenerators.coefficients + kGenerators.first[g];
   const int32_t stride = 2 * VectorsFor(n);
   for (int32_t row = 0; row < kRowsPerGenerator; ++row) {
     const int32_t f = row < 16 ? row : (row - 16) << 4;
     for (int32_t w = 0; w < stride; ++w) rows[row * stride + w] = 0;
     for (int32_t i = 0; i < n; ++i) {
-      const uint64_t product = ConstGfMultiply(f, kGenerators[g].coefficients[i] & 0xFFFF);
+      const uint64_t product = ConstGfMultiply(f, coefficients[i]);
       rows[row * stride + i / 8] |= product << (8 * (i % 8));
     }
   }
-  products.built[g].store(1, std::memory_order_release);
-  products.building.clear(std::memory_order_release);
+  work.productsBuilt[g] = 1;
 }
 
 // The build stays out of line, so that the check is all an encode pays.
-inline const uint64_t* SplitRows(int32_t g) {
-  if (!products.built[g].load(std::memory_order_acquire)) BuildSplitRows(g);
-  return products.words + kLayout.offset[g];
+inline const uint64_t* SplitRows(ReedSolomonWork& work, int32_t g) {
+  if (!work.productsBuilt[g]) BuildSplitRows(work, g);
+  return work.productWords + kProductLayout.offset[g];
 }
 
 #if DMFONT_RS_SSE2
@@ -562,35 +390,31 @@ void RunBlocks(const uint16_t* const (&data)[B], int32_t step, int32_t dataCount
 }
 #endif
 
-// One row per feedback value for one generator, built from its two nibble rows, for the
-// large symbols: there a codeword's products take one load per vector rather than two.
-// Built in the state's scratch for each run of blocks (256 row XORs, a small part of the
-// Reed-Solomon work of such a symbol).
-constexpr int32_t kFullRowWords = 2 * VectorsFor(68);
-static_assert(sizeof(EncoderState::rsFullRows) == (256 * kFullRowWords + 2) * sizeof(uint64_t));
-
-const uint64_t* FullRowsFor(int32_t generator, uint64_t* scratch) {
-  // The vector loads want 16-byte alignment; the state guarantees 8.
-  uint64_t* words = scratch + ((reinterpret_cast<uintptr_t>(scratch) / 8) & 1);
-  const int32_t stride = 2 * VectorsFor(kGenerators[generator].eccCount);
-  const uint64_t* split = SplitRows(generator);
-  for (int32_t f = 0; f < 256; ++f) {
-    const uint64_t* low = split + (f & 15) * stride;
-    const uint64_t* high = split + (16 + (f >> 4)) * stride;
-    for (int32_t w = 0; w < stride; ++w) words[f * stride + w] = low[w] ^ high[w];
+// One row per feedback value for one generator, from its two nibble rows, for the large
+// symbols: there a codeword's products take one load per vector rather than two.
+const uint64_t* FullRowsFor(ReedSolomonWork& work, int32_t generator) {
+  if (work.fullRowsGeneratorPlusOne != generator + 1) {
+    const int32_t stride = 2 * VectorsFor(kGeneratorCounts.eccCount[generator]);
+    const uint64_t* split = SplitRows(work, generator);
+    for (int32_t f = 0; f < 256; ++f) {
+      const uint64_t* low = split + (f & 15) * stride;
+      const uint64_t* high = split + (16 + (f >> 4)) * stride;
+      for (int32_t w = 0; w < stride; ++w) work.fullRowWords[f * stride + w] = low[w] ^ high[w];
+    }
+    work.fullRowsGeneratorPlusOne = generator + 1;
   }
-  return words;
+  return work.fullRowWords;
 }
 
 // The check codewords of B blocks of dataCount data codewords each, data codeword k
 // of block b at data[b][k * stride]: cells[b][i] is check codeword i of block b.
-// `fullRows` (the state's rsFullRows, or null) asks for the full rows (see FullRowsFor).
+// `full` asks for the full rows (see FullRows).
 template <int32_t B>
-void BlocksEcc(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCount, int32_t n,
-               uint64_t* fullRows, uint8_t (&cells)[B][8 * kMaxWords]) {
+void BlocksEcc(ReedSolomonWork& work, const uint16_t* const (&data)[B], int32_t stride,
+               int32_t dataCount, int32_t n, bool full, uint8_t (&cells)[B][8 * kMaxWords]) {
   const int32_t generator = GeneratorIndex(n);
-  const bool full = fullRows != nullptr && kHasFullRows && B == 4 && VectorsFor(n) >= 3;
-  const uint64_t* rows = full ? FullRowsFor(generator, fullRows) : SplitRows(generator);
+  full = full && kHasFullRows && B == 4 && VectorsFor(n) >= 3;
+  const uint64_t* rows = full ? FullRowsFor(work, generator) : SplitRows(work, generator);
   uint64_t reg[B][kMaxWords] = {};
   uint64_t* out[B];
   for (int32_t b = 0; b < B; ++b) out[b] = reg[b];
@@ -605,7 +429,7 @@ void BlocksEcc(const uint16_t* const (&data)[B], int32_t stride, int32_t dataCou
 // codeword buffer (block b holds data codewords b, b + B, ...); their check
 // codewords go straight to their places in the interleaved stream.
 template <int32_t B>
-void InterleavedBlocksEcc(EncoderState& state, int32_t first, int32_t dataCount) {
+void InterleavedBlocksEcc(SymbolState& state, int32_t first, int32_t dataCount) {
   const SymbolSpec& spec = state.symbol;
   const int32_t blockCount = spec.blockCount;
   const int32_t n = spec.eccPerBlock;
@@ -613,8 +437,7 @@ void InterleavedBlocksEcc(EncoderState& state, int32_t first, int32_t dataCount)
   for (int32_t b = 0; b < B; ++b) data[b] = state.codewords + first + b;
   uint8_t cells[B][8 * kMaxWords];
   // The full rows pay for their building in the large symbols.
-  BlocksEcc<B>(data, blockCount, dataCount, n,
-               spec.dataCodewords >= 576 ? state.rsFullRows : nullptr, cells);
+  BlocksEcc<B>(state.reedSolomon, data, blockCount, dataCount, n, spec.dataCodewords >= 576, cells);
   for (int32_t b = 0; b < B; ++b) {
     // Check codeword j of block b stands at D + j * B + b, except in 144 x 144,
     // whose shorter blocks 8 and 9 come first in each group of ten.
@@ -630,17 +453,12 @@ void InterleavedBlocksEcc(EncoderState& state, int32_t first, int32_t dataCount)
 
 uint16_t GfMultiply(int32_t a, int32_t b) { return ConstGfMultiply(a & 0xFF, b & 0xFF); }
 
-uint16_t GeneratorCoefficient(int32_t eccCount, int32_t index) {
-  return static_cast<uint16_t>(kGenerators[GeneratorIndex(eccCount)].coefficients[index] & 0xFFFF);
-}
+bool HasGenerator(int32_t eccCount) { return GeneratorIndex(eccCount) >= 0; }
 
-void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount, int32_t eccCount) {
-  uint16_t* block = state.blocks[blockIndex];
-  const uint16_t* data[1] = {block};
-  uint8_t cells[1][8 * kMaxWords];
-  BlocksEcc<1>(data, 1, dataCount, eccCount, nullptr, cells);
-  for (int32_t i = 0; i < eccCount; ++i) block[dataCount + i] = cells[0][i];
-  block[dataCount + eccCount] = 0;  // the work cell
+uint16_t GeneratorCoefficient(int32_t eccCount, int32_t index) {
+  const int32_t g = GeneratorIndex(eccCount);
+  if (g < 0 || index < 0 || index >= eccCount) return 0;
+  return kGenerators.coefficients[kGenerators.first[g] + index];
 }
 
 namespace {
@@ -649,10 +467,10 @@ namespace {
 // the register in W plain 64-bit words (two per 16 cells), straight from the
 // nibble rows.
 template <int32_t W>
-void SmallSymbolEcc(EncoderState& state) {
+void SmallSymbolEcc(SymbolState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t n = spec.eccPerBlock;
-  const uint64_t* rows = SplitRows(GeneratorIndex(n));  // rows of W words
+  const uint64_t* rows = SplitRows(state.reedSolomon, GeneratorIndex(n));  // rows of W words
   uint64_t r[W] = {};
   for (int32_t k = 0; k < spec.dataCodewords; ++k) {
     const uint32_t feedback = static_cast<uint32_t>((state.codewords[k] ^ r[0]) & 0xFF);
@@ -664,13 +482,12 @@ void SmallSymbolEcc(EncoderState& state) {
   uint16_t* out = state.codewords + spec.dataCodewords;
   for (int32_t i = 0; i < n; ++i)
     out[i] = static_cast<uint16_t>((r[i / 8] >> (8 * (i % 8))) & 0xFF);
-  state.blockLengths[0] = spec.dataCodewords + n;
   state.codewordCount = spec.dataCodewords + n;
 }
 
 }  // namespace
 
-void AddErrorCorrection(EncoderState& state) {
+void AddErrorCorrection(SymbolState& state) {
   const SymbolSpec& spec = state.symbol;
   const int32_t blockCount = spec.blockCount;
   if (blockCount == 1 && spec.eccPerBlock <= 32) {
@@ -688,8 +505,6 @@ void AddErrorCorrection(EncoderState& state) {
   auto dataCountOf = [&](int32_t b) {
     return spec.rows == 144 && b > 7 ? spec.dataPerBlock - 1 : spec.dataPerBlock;
   };
-  for (int32_t b = 0; b < blockCount; ++b)
-    state.blockLengths[b] = dataCountOf(b) + spec.eccPerBlock;
   // Blocks four or two at a time where their data counts agree (the same result
   // as one at a time).
   int32_t b = 0;

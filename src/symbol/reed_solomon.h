@@ -4,20 +4,19 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
+#include "symbol/symbol_state.h"
 
 namespace dmfont {
 
 // Splits the padded data into blocks, adds each block's check codewords and
 // interleaves the stream back into state.codewords.
-void AddErrorCorrection(EncoderState& state);
+void AddErrorCorrection(SymbolState& state);
 
-// Writes the eccCount check codewords of block blockIndex behind its dataCount
-// data, and clears the work cell behind them. eccCount is one of the per-block
-// counts of the size table (those are the counts with a generator of their own).
-void ComputeBlockEcc(EncoderState& state, int32_t blockIndex, int32_t dataCount, int32_t eccCount);
+// Whether eccCount is a per-block check count of the size table, which has a generator.
+bool HasGenerator(int32_t eccCount);
 
-// Coefficient `index` (falling powers, leading 1 omitted) of the generator for eccCount.
+// Coefficient `index` (falling powers, leading 1 omitted) of the generator for eccCount; 0
+// for a count without a generator.
 uint16_t GeneratorCoefficient(int32_t eccCount, int32_t index);
 
 uint16_t GfMultiply(int32_t a, int32_t b);

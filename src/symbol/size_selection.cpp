@@ -69,7 +69,7 @@ int32_t SizeCandidates(int32_t shape, int32_t requestedSize, int32_t (&out)[kMax
   return count;
 }
 
-int32_t SelectSymbolSize(EncoderState& state) {
+int32_t SelectSymbolSize(SymbolState& state) {
   const int32_t n = state.codewordCount;
   if (state.requestedSize != -1 && n <= SymbolSizeTable[state.requestedSize].dataCodewords) {
     return state.requestedSize;

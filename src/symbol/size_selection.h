@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/encoder_state.h"
 #include "symbol/size_table.h"
+#include "symbol/symbol_state.h"
 
 namespace dmfont {
 
@@ -31,6 +31,6 @@ int32_t SizeCandidates(int32_t shape, int32_t requestedSize, int32_t (&out)[kMax
 // state.requestedShape in the order of SizeCandidates (applying the C40/Text unlatch
 // omission to the sizes of the shape); returns the row index or -1 when no size holds
 // them.
-int32_t SelectSymbolSize(EncoderState& state);
+int32_t SelectSymbolSize(SymbolState& state);
 
 }  // namespace dmfont

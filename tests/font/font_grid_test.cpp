@@ -31,7 +31,7 @@ TEST(BuildFontGrid, TenByTenSymbolFor123456) {
   const std::vector<std::string> modules = dmfont_test::ReadDataLines("symbol_10x10_123456.txt");
   ASSERT_EQ(modules.size(), 10u);
   auto state = dmfont_test::MakeState();
-  state->symbol = dmfont::SymbolSizeTable[0];
+  dmfont_test::UseSize(*state, 0);
   for (int r = 0; r < 10; ++r) {
     for (int c = 0; c < 10; ++c) SetModule(*state, r, c, modules[r][c] == 'X');
   }
@@ -64,7 +64,7 @@ TEST(BuildFontGrid, WorkedSymbolsThroughThePipeline) {
 
 TEST(BuildFontGrid, PacksColumnsTopModuleFirst) {
   auto state = dmfont_test::MakeState();
-  state->symbol = dmfont::SymbolSizeTable[0];  // 10 rows: two full groups and one of two rows
+  dmfont_test::UseSize(*state, 0);  // 10 rows: two full groups and one of two rows
   // Column c holds the bits of c in rows 0 to 3 (top = 8), of 15 - c in rows 4
   // to 7, and the two low bits of c as the top two modules of the last group.
   for (int c = 0; c < 10; ++c) {

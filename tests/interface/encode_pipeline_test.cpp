@@ -64,7 +64,7 @@ TEST(PadCodewords, FillsTheCapacity) {
   for (const PadCase& c : cases) {
     SCOPED_TRACE(c.sizeIndex);
     auto state = dmfont_test::MakeState();
-    state->symbol = dmfont::SymbolSizeTable[c.sizeIndex];
+    dmfont_test::UseSize(*state, c.sizeIndex);
     for (size_t i = 0; i < c.data.size(); ++i) state->codewords[i] = c.data[i];
     state->codewordCount = static_cast<int32_t>(c.data.size());
     dmfont::PadCodewords(*state);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The encoder's folders form layers: core, then encodation, symbol and font, then interface.
-A file may include its own folder and the layers below it, never one above or beside it
-(the font grid reads the symbol, so font sits above symbol). Prints the include
+"""The encoder's folders form layers: core, encodation, symbol, font, then interface, in the
+order an encode runs them (each stage's part of the encoder state sits on the part of the
+stage before it). A file may include its own folder and the layers below it, never one above. Prints the include
 graph by folder and fails on any include that breaks the order or forms a cycle.
 
 Usage: layering_test.py SRC_DIR
@@ -13,7 +13,7 @@ import re
 import sys
 
 # Layer of each folder under src/: a file may include its own folder and lower layers.
-LAYERS = {"core": 0, "encodation": 1, "symbol": 1, "font": 2, "interface": 3}
+LAYERS = {"core": 0, "encodation": 1, "symbol": 2, "font": 3, "interface": 4}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.M)
 
 

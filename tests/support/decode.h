@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/encoder_state.h"
+#include "interface/encoder_state.h"
 
 namespace dmfont::testing {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/encoder_state.h"
+#include "interface/encoder_state.h"
 
 namespace dmfont_test {
 

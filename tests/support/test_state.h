@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/encoder_state.h"
+#include "interface/encoder_state.h"
 #include "symbol/size_table.h"
 
 namespace dmfont_test {
@@ -23,6 +23,12 @@ using Codewords = std::vector<int>;
 // every field, as at library load.
 inline std::unique_ptr<dmfont::EncoderState> MakeState() {
   return std::make_unique<dmfont::EncoderState>();
+}
+
+// Makes row `index` of the size table the state's symbol, as the pipeline does.
+inline void UseSize(dmfont::EncoderState& state, int index) {
+  state.symbol = dmfont::SymbolSizeTable[index];
+  state.sizeNumber = index + 1;
 }
 
 inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }

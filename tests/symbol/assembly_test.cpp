@@ -27,7 +27,7 @@ TEST(AssembleSymbol, TenByTenSymbolFor123456) {
   const std::vector<std::string> rows = dmfont_test::ReadDataLines("symbol_10x10_123456.txt");
   ASSERT_EQ(rows.size(), 10u);
   auto state = dmfont_test::MakeState();
-  state->symbol = dmfont::SymbolSizeTable[0];
+  dmfont_test::UseSize(*state, 0);
   const int stream[] = {142, 164, 186, 114, 25, 5, 88, 102};
   for (int i = 0; i < 8; ++i) state->codewords[i] = static_cast<uint16_t>(stream[i]);
   state->codewordCount = 8;
@@ -72,7 +72,7 @@ TEST(AssembleSymbol, EverySizeBordersAndDataModules) {
     for (int index : order) {
       const dmfont::SymbolSpec& s = dmfont::SymbolSizeTable[index];
       SCOPED_TRACE(testing::Message() << s.rows << " x " << s.cols);
-      state->symbol = s;
+      dmfont_test::UseSize(*state, index);
       const int streamLength = s.dataCodewords + s.eccCodewords;
       std::vector<int> stream(streamLength);
       for (int& cw : stream) cw = static_cast<int>(rng() % 256);
@@ -132,7 +132,7 @@ TEST(AssembleSymbol, EverySizeBordersAndDataModules) {
 TEST(AssembleSymbol, InnerBorders) {
   auto state = dmfont_test::MakeState();
   // 8 x 32: two regions side by side; column 15 is a clock track, column 16 solid.
-  state->symbol = dmfont::SymbolSizeTable[25];
+  dmfont_test::UseSize(*state, 25);
   dmfont::AssembleSymbol(*state);
   for (int row = 0; row < 8; ++row) {
     EXPECT_EQ(Module(*state, row, 15), row % 2 == 1 ? 1 : 0) << row;
@@ -140,7 +140,7 @@ TEST(AssembleSymbol, InnerBorders) {
   }
   // 32 x 32: four regions; row 15 solid, row 16 a clock track, column 15 a clock
   // track, column 16 solid.
-  state->symbol = dmfont::SymbolSizeTable[9];
+  dmfont_test::UseSize(*state, 9);
   dmfont::AssembleSymbol(*state);
   for (int i = 0; i < 32; ++i) {
     EXPECT_EQ(Module(*state, 15, i), 1) << i;
@@ -154,7 +154,7 @@ TEST(AssembleSymbol, InnerBorders) {
 // the 16 x 48 symbol, columns 24 to 47.
 TEST(AssembleSymbol, OneRegionPattern) {
   auto state = dmfont_test::MakeState();
-  state->symbol = dmfont::SymbolSizeTable[29];  // 16 x 48: two regions of 24 x 16
+  dmfont_test::UseSize(*state, 29);  // 16 x 48: two regions of 24 x 16
   dmfont::AssembleSymbol(*state);
   for (int k = 0; k < 16; ++k) {
     for (int i = 0; i < 24; ++i) {

@@ -62,6 +62,7 @@ Codewords RandomCodewords(std::mt19937& rng, int n) {
   return out;
 }
 
+// The per-block check counts of ISO/IEC 16022, kept apart from the encoder's table.
 const int kEccCounts[] = {5, 7, 10, 11, 12, 14, 18, 20, 24, 28, 36, 42, 48, 56, 62, 68};
 
 TEST(GfMultiply, KnownProducts) {
@@ -91,25 +92,33 @@ TEST(GeneratorCoefficient, EveryTable) {
     const Codewords g = ReferenceGenerator(n);
     for (int i = 0; i < n; ++i) ASSERT_EQ(dmfont::GeneratorCoefficient(n, i), g[i + 1]) << i;
   }
-  // A count without a table of its own uses the table for 68.
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(dmfont::GeneratorCoefficient(6, i), dmfont::GeneratorCoefficient(68, i));
+  // Every per-block count of the size table has its generator; any other count has none
+  // (no generator stands in for another).
+  for (const dmfont::SymbolSpec& spec : dmfont::SymbolSizeTable) {
+    EXPECT_TRUE(dmfont::HasGenerator(spec.eccPerBlock)) << spec.eccPerBlock;
+  }
+  for (int n : {0, 1, 6, 8, 69, 200}) {
+    EXPECT_FALSE(dmfont::HasGenerator(n)) << n;
+    EXPECT_EQ(dmfont::GeneratorCoefficient(n, 0), 0) << n;
   }
 }
 
-// Runs ComputeBlockEcc on block `blockIndex` holding `data`; garbage fills the
-// check and work cells beforehand.
-Codewords BlockEcc(dmfont::EncoderState& state, int blockIndex, const Codewords& data, int n,
-                   uint16_t* workCell = nullptr) {
-  for (int i = 0; i < dmfont::kBlockCapacity; ++i) state.blocks[blockIndex][i] = 0x5A5;
-  for (size_t i = 0; i < data.size(); ++i) state.blocks[blockIndex][i] = data[i];
-  const auto d = static_cast<int32_t>(data.size());
-  dmfont::ComputeBlockEcc(state, blockIndex, d, n);
-  if (workCell != nullptr) *workCell = state.blocks[blockIndex][d + n];
-  return Codewords(state.blocks[blockIndex] + d, state.blocks[blockIndex] + d + n);
+// The check codewords AddErrorCorrection gives `data` as the one block of a symbol with n
+// check codewords; garbage fills the stream behind the data beforehand.
+Codewords BlockEcc(dmfont::EncoderState& state, const Codewords& data, int n) {
+  dmfont::SymbolSpec spec = dmfont::SymbolSizeTable[0];
+  spec.dataCodewords = spec.dataPerBlock = static_cast<int32_t>(data.size());
+  spec.eccCodewords = spec.eccPerBlock = n;
+  spec.blockCount = 1;
+  state.symbol = spec;
+  for (int i = 0; i < dmfont::kCodewordCapacity; ++i) state.codewords[i] = 0x5A5;
+  for (size_t i = 0; i < data.size(); ++i) state.codewords[i] = static_cast<uint16_t>(data[i]);
+  dmfont::AddErrorCorrection(state);
+  EXPECT_EQ(state.codewordCount, static_cast<int>(data.size()) + n);
+  return Codewords(state.codewords + data.size(), state.codewords + data.size() + n);
 }
 
-TEST(ComputeBlockEcc, KnownBlocks) {
+TEST(AddErrorCorrection, KnownBlocks) {
   struct Case {
     Codewords data;
     int n;
@@ -122,24 +131,18 @@ TEST(ComputeBlockEcc, KnownBlocks) {
       {{}, 5, Codewords(5, 0)},
   };
   auto state = dmfont_test::MakeState();
-  for (const Case& c : cases) {
-    uint16_t work = 1;
-    EXPECT_EQ(BlockEcc(*state, 3, c.data, c.n, &work), c.ecc);
-    EXPECT_EQ(work, 0);
-  }
+  for (const Case& c : cases) EXPECT_EQ(BlockEcc(*state, c.data, c.n), c.ecc);
 }
 
-TEST(ComputeBlockEcc, RandomBlocksAgainstLongDivision) {
+TEST(AddErrorCorrection, EveryGeneratorAgainstLongDivision) {
   std::mt19937 rng(16022);
   auto state = dmfont_test::MakeState();
-  for (int n : kEccCounts) {
+  for (const dmfont::SymbolSpec& spec : dmfont::SymbolSizeTable) {
+    const int n = spec.eccPerBlock;
     for (int d : {1, 2, 3, 50, 175}) {
       SCOPED_TRACE(testing::Message() << n << " check codewords, " << d << " data");
       const Codewords data = RandomCodewords(rng, d);
-      uint16_t work = 1;
-      EXPECT_EQ(BlockEcc(*state, static_cast<int>(rng() % 10), data, n, &work),
-                ReferenceEcc(data, n));
-      EXPECT_EQ(work, 0);
+      EXPECT_EQ(BlockEcc(*state, data, n), ReferenceEcc(data, n));
     }
   }
 }
@@ -204,8 +207,6 @@ TEST(AddErrorCorrection, FiftyTwoByFiftyTwoBlocks) {
   for (int i = 0; i < 204; ++i) state->codewords[i] = data[i];
   dmfont::AddErrorCorrection(*state);
   EXPECT_EQ(state->codewordCount, 288);
-  EXPECT_EQ(state->blockLengths[0], 144);
-  EXPECT_EQ(state->blockLengths[1], 144);
   // Block 0 holds the even-numbered data codewords and block 1 the odd ones: the
   // check codewords interleaved behind the data are theirs.
   for (int i = 0; i < 204; ++i) EXPECT_EQ(state->codewords[i], data[i]) << i;
@@ -231,7 +232,6 @@ TEST(AddErrorCorrection, LargestSymbolOrder) {
   for (int i = 0; i < 1558; ++i) state->codewords[i] = data[i];
   dmfont::AddErrorCorrection(*state);
   EXPECT_EQ(state->codewordCount, 2178);
-  for (int b = 0; b < 10; ++b) EXPECT_EQ(state->blockLengths[b], b < 8 ? 218 : 217) << b;
 
   std::vector<Codewords> ecc;
   for (int b = 0; b < 10; ++b) {

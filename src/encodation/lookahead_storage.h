@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The storage of the indexed look-ahead race, kept in the encoder state for one automatic
-// encodation (encodation/lookahead_index.h builds and reads it; docs/lookahead.md tells why
-// its answers are those of the plain race).
+// The storage of the indexed look-ahead race, kept in the encodation's part of the encoder
+// state for one automatic encodation (encodation/lookahead_index.h builds and reads it;
+// docs/lookahead.md tells why its answers are those of the plain race).
 #pragma once
 
 #include <cstdint>
