@@ -1547,6 +1547,7 @@ class DigitalLinkTest(unittest.TestCase):
     def test_refusals(self):
         for args, text, message in [
                 (["--gs1"], "https://id.gs1.org/01/09521234543214", b"check digit"),
+                (["--gs1"], "09521234543213", b"or a GS1 Digital Link URI"),
                 (["--gs1-convert"], "(01)09521234543213(89)X", b"--gs1-unknown-ai"),
                 (["--gs1-check"], "(01)09521234543213(89)X", b"--gs1-unknown-ai")]:
             with self.subTest(text=text):

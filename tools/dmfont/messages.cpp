@@ -88,6 +88,9 @@ Gs1Conversion ConvertGs1(const std::string& input, const Gs1Request& request, bo
              &result.message, &error);
   if (!ok) {
     result.error = ToolWords(error);
+    if (DMGS1InputKind(text) == DMGS1_KIND_NEITHER) {
+      result.error += "; --gs1 takes element strings or a GS1 Digital Link URI (https://...)";
+    }
     return result;
   }
   result.note = ToolWords(error);
