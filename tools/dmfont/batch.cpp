@@ -40,12 +40,22 @@ namespace {
 constexpr size_t kChunkLines = 256;
 
 // A chunk's results, gathered by the worker that did it: the main thread only appends them.
+// Its storage goes back and forth between a worker and a slot, so that no chunk allocates
+// once the first few are done (and no thread frees what another allocated).
 struct ChunkResult {
   int status = kExitOk;
   bool anyOutput = false;
   std::string diagnostics;      // the lines' reports, in order
   std::string bytes;            // the lines' text output, separators included
   std::vector<Prepared> pages;  // pdf pages: the prepared lines themselves
+
+  void Clear() {
+    status = kExitOk;
+    anyOutput = false;
+    diagnostics.clear();
+    bytes.clear();
+    pages.clear();
+  }
 };
 
 struct Slot {
@@ -96,6 +106,7 @@ class Pipeline {
       Encoder encoder;
       Prepared prepared;  // reused from line to line, and its storage with it
       std::string line;
+      ChunkResult result;
       for (;;) {
         const size_t chunk = next_.fetch_add(1);
         if (chunk >= chunks_ || abort_.load()) return;
@@ -108,7 +119,7 @@ class Pipeline {
           --waitingForSlot_;
           if (abort_.load()) return;
         }
-        ChunkResult result;
+        result.Clear();
         const size_t first = chunk * kChunkLines;
         const size_t end = std::min(lines_.size(), first + kChunkLines);
         for (size_t i = first; i < end && !abort_.load(); ++i) {
@@ -117,7 +128,7 @@ class Pipeline {
         }
         {
           std::lock_guard<std::mutex> lock(mutex_);
-          slot.result = std::move(result);
+          std::swap(slot.result, result);  // the slot's taken storage comes back
           slot.ready = true;
         }
         filled_.notify_one();  // the main thread is the one that waits
@@ -193,28 +204,35 @@ class Pipeline {
   void Consume() {
     for (size_t chunk = 0; chunk < chunks_; ++chunk) {
       Slot& slot = ring_[chunk % ring_.size()];
-      ChunkResult result;
-      bool wake = false;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         filled_.wait(lock, [&] { return slot.ready || abort_.load(); });
         if (abort_.load()) return;
-        result = std::move(slot.result);
+      }
+      // No worker touches a ready slot until it is marked taken.
+      ChunkResult& result = slot.result;
+      if (!result.diagnostics.empty()) std::fputs(result.diagnostics.c_str(), stderr);
+      status_ = std::max(status_, result.status);
+      anyOutput_ = anyOutput_ || result.anyOutput;
+      if (streaming_ && anyOutput_) {
+        // Standard output as it comes, from the first line that gave output on.
+        if (!combined_.empty()) {
+          WriteStdout(combined_);
+          combined_.clear();
+        }
+        WriteStdout(result.bytes);
+      } else {
+        combined_ += result.bytes;
+      }
+      for (Prepared& page : result.pages) pages_.push_back(std::move(page));
+      bool wake = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
         slot.ready = false;
         ++consumed_;
         wake = waitingForSlot_ > 0;
       }
       if (wake) freed_.notify_all();
-      if (!result.diagnostics.empty()) std::fputs(result.diagnostics.c_str(), stderr);
-      status_ = std::max(status_, result.status);
-      anyOutput_ = anyOutput_ || result.anyOutput;
-      combined_ += result.bytes;
-      // Standard output as it comes, from the first line that gave output on.
-      if (streaming_ && anyOutput_) {
-        WriteStdout(combined_);
-        combined_.clear();
-      }
-      for (Prepared& page : result.pages) pages_.push_back(std::move(page));
     }
   }
 
