@@ -69,10 +69,12 @@ class InstallTest(unittest.TestCase):
     def test_installed_tool_runs_against_the_installed_library(self):
         tool = os.path.join(self.prefix, "bin", "dmfont")
         self.assertEqual(run([tool, "123456"], env=self.env), GRID_123456)
+        # The encoder is linked into the tool; any library of the project it loads comes from
+        # the prefix, never from the build tree.
         resolved = [line.split()[2] for line in run(["ldd", tool], env=self.env).splitlines()
                     if "libdmfont" in line]
-        self.assertEqual(len(resolved), 1)
-        self.assertTrue(os.path.realpath(resolved[0]).startswith(os.path.realpath(self.prefix)))
+        for path in resolved:
+            self.assertTrue(os.path.realpath(path).startswith(os.path.realpath(self.prefix)), path)
 
     def test_find_package_consumer(self):
         build = os.path.join(self.tmp, "consumer-build")

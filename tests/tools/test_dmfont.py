@@ -297,7 +297,8 @@ class BatchTest(unittest.TestCase):
         result = run(["--batch"], stdin)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"line 2:", result.stderr)
-        expected = "\n".join(GRID_123456) + "\n\n" + "\n".join(grid_of(["A"])) + "\n"
+        # The line that failed leaves an empty block: block n is line n.
+        expected = "\n".join(GRID_123456) + "\n\n\n" + "\n".join(grid_of(["A"])) + "\n"
         self.assertEqual(result.stdout.decode(), expected)
 
         result = run(["--batch", "-f", "utf8", "--quiet-zone", "0"], b"123456\nA")
@@ -364,8 +365,8 @@ class UsageTest(unittest.TestCase):
         (["--batch", "x"], b"", b"excludes"),
         (["--batch", "--keep-newline"], b"x\n", b"excludes"),
         (["-e"], b"", b"--encodation"),
-        ([], b"a\x00b", b"byte 0"),
-        (["--batch"], b"ok\na\x00b\n", b"line 2: the message contains a byte 0"),
+        (["--gs1"], b"(10)A\x00B", b"no byte 0"),
+        (["--batch", "--gs1"], b"(10)A\n(10)A\x00B\n", b"line 2: GS1 element strings hold no byte 0"),
         (["-o", "/nonexistent/dir/out.txt", "x"], b"", b"cannot write"),
     ]
 
@@ -375,7 +376,7 @@ class UsageTest(unittest.TestCase):
                 result = run(args, stdin)
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(message, result.stderr)
-                if args != ["--batch"]:
+                if "--batch" not in args:
                     self.assertEqual(result.stdout, b"")
 
     def test_binary_formats_refuse_a_terminal(self):
@@ -556,7 +557,8 @@ class EscapeWarningTest(unittest.TestCase):
         (["-e", "ascii"], "~2ABCxyz", None),
         (["-e", "c40"], "~1ABC~2XYZ", None),  # ~1 makes the whole message ASCII
         (["-e", "c40"], "A~d065BC", None),
-        (["-e", "smallest"], "ABCDEFGHIJKLMNOPQRSTUVWXYZ~~", "~~"),
+        (["-e", "x12"], "ABCDEFGHIJKLMNOPQRSTUVWXYZ~~", "~~"),
+        (["-e", "smallest"], "ABCDEFGHIJKLMNOPQRSTUVWXYZ~~", None),  # read as in ASCII
     ]
 
     def test_warning_names_the_escapes_and_suggests_ascii(self):
@@ -613,7 +615,8 @@ class OddsTest(unittest.TestCase):
         self.assertEqual(grid_of(["-s", "25", "A"]), grid_of(["-s", "8x18", "A"]))
         self.assertEqual(grid_of(["-s", "30", "A"]), grid_of(["-s", "16x48", "A"]))
         self.assertEqual(grid_of(["-s", "0", "A"]), grid_of(["A"]))
-        for bad in ["31", "-1", "100"]:
+        self.assertEqual(grid_of(["-s", "31", "A"]), grid_of(["-s", "8x48", "A"]))
+        for bad in ["49", "-1", "100"]:
             with self.subTest(size=bad):
                 result = run(["-s", bad, "x"])
                 self.assertEqual(result.returncode, 2)
@@ -847,7 +850,8 @@ class PdfTest(unittest.TestCase, ModuleGridCheck):
             self.assertGreater(height, 22 * 1.44 + 6)
             text = subprocess.run(["pdftotext", captioned, "-"], capture_output=True,
                                   check=True, timeout=60).stdout.decode()
-            self.assertIn("Hello from dmfont", text)
+            # Wrapped to the symbol's width.
+            self.assertEqual(text.split()[-3:], ["Hello", "from", "dmfont"])
             image = rasterise_pdf(captioned, 300, False)
             self.assertEqual(decode(aimed(image.crop((0, 0, image.width, 22 * 6)))), message)
             env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
@@ -864,8 +868,10 @@ class PdfTest(unittest.TestCase, ModuleGridCheck):
                          b"\n".join(lines) + b"\n")
             self.assertEqual(result.returncode, 1)
             self.assertIn(b"line 2:", result.stderr)
-            self.assertEqual(len(pdf_pages(path)), 3)
-            for page, message in [(1, lines[0]), (2, lines[2]), (3, lines[3])]:
+            # The line that failed leaves a blank page: page n is line n.
+            self.assertEqual(len(pdf_pages(path)), 4)
+            self.assertIsNone(dark_box(rasterise_pdf(path, 72, False, 2)))
+            for page, message in [(1, lines[0]), (3, lines[2]), (4, lines[3])]:
                 with self.subTest(page=page):
                     self.assertEqual(decode(aimed(rasterise_pdf(path, 300, False, page))),
                                      message)
@@ -1004,7 +1010,7 @@ class SizingTest(unittest.TestCase):
         (["-f", "pdf", "--module", "0", "x"], b"bad --module '0'"),
         (["-f", "png", "--module", "0.5mm", "x"], b"--module with -f png needs --dpi"),
         (["-f", "png", "--dpi", "1200", "--module", "3mm", "x"], b"142 pixels per module"),
-        (["-f", "pdf", "--module", "30mm", "x"], b"--module of more than an inch"),
+        (["-f", "pdf", "--module", "30mm", "x"], b"--module 30mm is out of range"),
         (["-f", "png", "--dpi", "300", "--module", "0.5mm", "--scale", "3", "x"],
          b"--module and --scale exclude each other"),
     ]
@@ -1098,15 +1104,479 @@ class HtmlPrintTest(unittest.TestCase, ModuleGridCheck):
 
     def test_print_rules(self):
         page = run(["-f", "html", "--dpi", "300", "--module", "0.5mm", "123456"]).stdout.decode()
-        rule = re.search(r"@media print \{(.*?)\n\}", page, re.S).group(1)
+        rule = re.findall(r"@media print \{(.*?)\n\}", page, re.S)[-1]
         self.assertIn("font-size: 16px; line-height: 16px", rule)
-        self.assertIn("scale(0.48)", rule)  # 7.68 px of font for 16 px of layout
+        # 7.68 px of font for 16 px of layout, by the stylesheet's scale rule.
+        self.assertIn("--dmfont-print-scale: 0.48;", rule)
+        self.assertIn("transform: scale(var(--dmfont-print-scale))", page)
         self.assertIn('data-print-font-pt="5.76"', page)
         # On screen the font size stays a multiple of 4 px and the line height equals it.
         self.assertIn("font-size: 32px; line-height: 32px", page)
-        self.assertNotIn("@media print", run(["-f", "html", "123456"]).stdout.decode())
+        screen = run(["-f", "html", "123456"]).stdout.decode()
+        self.assertNotIn("--dmfont-print-scale:", screen)
+        self.assertNotIn("@page", screen)
         page = run(["-f", "html", "--module", "1mm", "123456"]).stdout.decode()
         self.assertIn("font-size: 16px; line-height: 16px", page)
+
+
+REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+# The DMRE sizes of ISO/IEC 21471 (rows, cols), size numbers 31..48.
+DMRE_SIZES = [(8, 48), (8, 64), (8, 80), (8, 96), (8, 120), (8, 144), (12, 64), (12, 88),
+              (16, 64), (20, 36), (20, 44), (20, 64), (22, 48), (24, 48), (24, 64), (26, 40),
+              (26, 48), (26, 64)]
+
+
+def pbm_size(args, stdin=b""):
+    """The (cols, rows) of the symbol that `args` give, from a pbm without quiet zone."""
+    result = run(args + ["-f", "pbm", "--scale", "1", "--quiet-zone", "0"], stdin)
+    assert result.returncode == 0, result.stderr
+    return Image.open(io.BytesIO(result.stdout)).size
+
+
+def blocks_of(text):
+    """The blocks of a batch's text output: one per line, an empty line between them."""
+    assert text.endswith("\n")
+    blocks = [[]]
+    for line in text[:-1].split("\n"):
+        if line:
+            blocks[-1].append(line)
+        else:
+            blocks.append([])
+    return blocks
+
+
+def files_under(root):
+    return sorted(os.path.relpath(os.path.join(d, f), root)
+                  for d, _, names in os.walk(root) for f in names)
+
+
+class OutputNameTest(unittest.TestCase):
+    """The format comes from the name of -o unless -f says it; the two must agree."""
+
+    CASES = [("label.png", b"\x89PNG\r\n"), ("label.PNG", b"\x89PNG\r\n"), ("label.svg", b"<?xml"),
+             ("label.html", b"<!DOCTYPE html>"), ("label.htm", b"<!DOCTYPE html>"),
+             ("label.pdf", b"%PDF-"), ("label.pbm", b"P4\n"), ("label.txt", b"PHIAMBNHIF\n"),
+             ("label", b"PHIAMBNHIF\n")]
+
+    def test_format_from_the_name(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, start in self.CASES:
+                with self.subTest(name=name):
+                    path = os.path.join(tmp, name)
+                    result = run(["-o", path, "123456"])
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    with open(path, "rb") as f:
+                        self.assertTrue(f.read().startswith(start))
+            self.assertEqual(decode(Image.open(os.path.join(tmp, "label.png"))), b"123456")
+            pattern = os.path.join(tmp, "b-{n}.png")
+            self.assertEqual(run(["--batch", "-o", pattern], b"one\ntwo\n").returncode, 0)
+            self.assertEqual(decode(Image.open(pattern.replace("{n}", "2"))), b"two")
+
+    def test_a_format_that_contradicts_the_name_is_refused(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for fmt, name in [("svg", "label.png"), ("grid", "label.pdf"), ("png", "l.txt")]:
+                with self.subTest(format=fmt, name=name):
+                    path = os.path.join(tmp, name)
+                    result = run(["-f", fmt, "-o", path, "123456"])
+                    self.assertEqual(result.returncode, 2)
+                    self.assertIn(b"does not match", result.stderr)
+                    self.assertFalse(os.path.exists(path))
+            # Agreeing, and a name without a known extension, are fine.
+            self.assertEqual(run(["-f", "png", "-o", os.path.join(tmp, "a.png"), "x"]).returncode, 0)
+            self.assertEqual(run(["-f", "svg", "-o", os.path.join(tmp, "a.out"), "x"]).returncode, 0)
+
+
+class RefusalTest(unittest.TestCase):
+    """Input that cannot be read, values out of range and output that cannot be written."""
+
+    CASES = [
+        (["-i", "/"], b"is a directory"),
+        (["-f", "pdf", "--module", "1e-300mm", "x"], b"--module 1e-300mm is out of range"),
+        (["-f", "pdf", "--module", "0mm", "x"], b"bad --module"),
+        (["-f", "pdf", "--module", "-1mm", "x"], b"bad --module"),
+        (["-f", "pdf", "--module", "1e300mm", "x"], b"out of range"),
+        (["-f", "pdf", "--module", "0.001mm", "x"], b"out of range"),
+        (["--font-size-for", "300dpi", "--module", "1e-300mm"], b"out of range"),
+        (["--font-size-for", "300dpi", "--width", "1e-300mm", "-s", "10x10"], b"bad --width"),
+        (["-f", "pdf", "--page", "50x", "x"], b"bad --page"),
+        (["-f", "pdf", "--page", "50x30furlong", "x"], b"bad --page"),
+        (["-f", "pdf", "--page", "6000x30mm", "x"], b"200 inches"),
+        (["-f", "png", "--page", "50x30mm", "x"], b"--page is for the pdf format"),
+        (["-f", "pdf", "--page", "5x5mm", "Hello"], b"too small for the symbol"),
+        (["--batch", "--jobs", "0"], b"--jobs"),
+        (["--jobs", "2", "x"], b"--batch"),
+        (["--batch", "-o", "l-{n:x}.png"], b"bad line number '{n:x}'"),
+        (["--utf8", "-e", "c40", "x"], b"--utf8 takes -e auto or ascii"),
+        (["--shape", "round", "x"], b"unknown shape 'round'"),
+        (["--dl-stem", "https://example.com", "x"], b"--dl-stem is for --gs1-convert"),
+    ]
+
+    def test_refused_with_exit_2_and_a_message(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for args, message in self.CASES:
+                with self.subTest(args=args):
+                    result = run(args, b"x\n", cwd=tmp)
+                    self.assertEqual(result.returncode, 2, result.stderr)
+                    self.assertIn(message, result.stderr)
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(os.listdir(tmp), [])
+
+    def test_help_and_version_report_an_unwritable_output(self):
+        for args in [["--help"], ["--version"], ["123456"], ["--gs1-check", GS1_INPUT]]:
+            with self.subTest(args=args):
+                with open("/dev/full", "wb") as full:
+                    result = subprocess.run([DMFONT] + args, stdout=full, stderr=subprocess.PIPE,
+                                            timeout=60)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(b"cannot write standard output", result.stderr)
+
+    def test_help_is_written_for_a_reader(self):
+        text = run(["--help"]).stdout.decode()
+        for notation in ["INT:INT", "Excludes", "Needs:", "[1 - 100]", "TEXT"]:
+            self.assertNotIn(notation, text)
+        self.assertIn("Examples:", text)
+        for line in text.splitlines():
+            self.assertLessEqual(len(line), 79, line)
+        # Size numbers are listed with their sizes, auto apart from them.
+        self.assertRegex(text, r"\b1 10x10\b")
+        self.assertRegex(text, r"\b31 8x48\b")
+        self.assertIn("auto (the default", text)
+        for option in ["--utf8", "--shape", "--jobs", "--page", "--gs1-convert", "--dl-stem"]:
+            self.assertIn(option, text)
+
+
+class BatchFilesTest(unittest.TestCase):
+    """Files of a {n} pattern: written whole or not at all, in any number of threads."""
+
+    def test_an_unwritable_file_leaves_no_output(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            os.mkdir(os.path.join(tmp, "d1"))
+            os.mkdir(os.path.join(tmp, "d3"))
+            write(os.path.join(tmp, "d1", "x.png"), b"old")  # stays as it was
+            stdin = b"".join(b"line %d\n" % n for n in range(1, 201))
+            # Line 2's directory is missing: its file cannot be written.
+            result = run(["--batch", "--jobs", "4", "-o", os.path.join(tmp, "d{n}", "x.png")],
+                         stdin)
+            self.assertEqual(result.returncode, 2)
+            self.assertIn(b"cannot write", result.stderr)
+            self.assertEqual(files_under(tmp), [os.path.join("d1", "x.png")])
+            with open(os.path.join(tmp, "d1", "x.png"), "rb") as f:
+                self.assertEqual(f.read(), b"old")
+            os.remove(os.path.join(tmp, "d1", "x.png"))
+            # A directory where a file would go is found before any file is put in place.
+            os.mkdir(os.path.join(tmp, "d1", "3.png"))
+            result = run(["--batch", "-o", os.path.join(tmp, "d1", "{n}.png")], b"a\nb\nc\nd\n")
+            self.assertEqual(result.returncode, 2)
+            self.assertIn(b"is a directory", result.stderr)
+            self.assertEqual(files_under(tmp), [])
+            self.assertEqual(os.listdir(os.path.join(tmp, "d1")), ["3.png"])
+
+    def test_files_that_are_there_are_replaced(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            write(os.path.join(tmp, "2.png"), b"old")
+            self.assertEqual(run(["--batch", "-o", os.path.join(tmp, "{n}.png")],
+                                 b"a\nb\nc\n").returncode, 0)
+            self.assertEqual(sorted(os.listdir(tmp)), ["1.png", "2.png", "3.png"])
+            self.assertEqual(decode(Image.open(os.path.join(tmp, "2.png"))), b"b")
+
+    def test_line_numbers_padded(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            stdin = b"".join(b"m%d\n" % n for n in range(1, 13))
+            for pattern, names in [("l-{n:03}.png", ["l-001.png", "l-012.png"]),
+                                   ("{n:01}-{n}.svg", ["1-1.svg", "12-12.svg"]),
+                                   ("p{n:06}.pdf", ["p000001.pdf", "p000012.pdf"])]:
+                with self.subTest(pattern=pattern):
+                    out = os.path.join(tmp, pattern.split("{")[0] or "x")
+                    os.makedirs(out, exist_ok=True)
+                    result = run(["--batch", "-o", os.path.join(out, pattern)], stdin)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    written = sorted(os.listdir(out))
+                    self.assertEqual(len(written), 12)
+                    for name in names:
+                        self.assertIn(name, written)
+
+    def test_every_number_of_jobs_writes_the_same_bytes(self):
+        rng = __import__("random").Random(11)
+        lines = []
+        for n in range(400):
+            if n % 37 == 5:
+                lines.append(b"9" * 3200)  # fits no symbol
+            elif n % 53 == 7:
+                lines.append(b"~d999")  # a bad escape is data, still fine
+            elif n % 9 == 4:
+                # Large symbols of several sizes at once: each with its own Reed-Solomon rows.
+                lines.append(bytes(rng.choice(b"0123456789abc") for _ in range(rng.randint(600, 1900))))
+            else:
+                lines.append(bytes(rng.choice(b"abcXYZ019 .~\xe9\xff")
+                                   for _ in range(rng.randint(1, 120))))
+        stdin = b"\n".join(lines) + b"\n"
+        grids = [run(["--batch", "--jobs", str(jobs)], stdin) for jobs in (1, 2, 5, 16)]
+        for result in grids:
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual((result.stdout, result.stderr), (grids[0].stdout, grids[0].stderr))
+        # Block n is line n: 400 blocks, the failures empty.
+        blocks = blocks_of(grids[0].stdout.decode("ascii"))
+        self.assertEqual(len(blocks), 400)
+        for n in range(400):
+            self.assertEqual(blocks[n] == [], n % 37 == 5)
+        for n in [0, 7, 61, 399]:
+            self.assertEqual(blocks[n], grid_of(["-i", "-"], lines[n]))
+        with tempfile.TemporaryDirectory() as tmp:
+            sums = []
+            for jobs in (1, 3, 8):
+                out = os.path.join(tmp, str(jobs))
+                os.mkdir(out)
+                result = run(["--batch", "--jobs", str(jobs), "--human-readable", "-o",
+                              os.path.join(out, "{n:03}.png")], stdin)
+                self.assertEqual(result.returncode, 1)
+                contents = {}
+                for name in sorted(os.listdir(out)):
+                    with open(os.path.join(out, name), "rb") as f:
+                        contents[name] = f.read()
+                sums.append(contents)
+            self.assertEqual(sums[0], sums[1])
+            self.assertEqual(sums[0], sums[2])
+            self.assertEqual(len(sums[0]), 400 - sum(1 for n in range(400) if n % 37 == 5))
+            self.assertNotIn("006.png", sums[0])
+
+    def test_a_failed_line_leaves_an_empty_block(self):
+        stdin = b"9" * 3200 + b"\nA\n" + b"9" * 3200 + b"\nB\n"
+        result = run(["--batch"], stdin)
+        self.assertEqual(result.returncode, 1)
+        parts = result.stdout.decode().split("\n")
+        a, b = grid_of(["A"]), grid_of(["B"])
+        self.assertEqual(parts, [""] + a + ["", ""] + b + [""])
+        # The utf8 preview likewise.
+        result = run(["--batch", "-f", "utf8"], b"A\n" + b"9" * 3200 + b"\nB\n")
+        preview = run(["-f", "utf8", "A"]).stdout.decode()
+        self.assertTrue(result.stdout.decode().startswith(preview + "\n\n"))
+
+
+class Utf8MessageTest(unittest.TestCase):
+    """--utf8 encodes UTF-8 behind ECI 26; captions show the characters, never mojibake."""
+
+    def test_utf8_message_reads_back_as_text(self):
+        for text in ["Grüße", "naïve café ☕", "日本語のテキスト", "ascii only"]:
+            with self.subTest(text=text):
+                result = run(["--utf8", "-f", "png", text])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(read_png(result.stdout).text, text)
+        result = run(["--utf8"], b"Gr\xfc\xdfe")
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"not UTF-8", result.stderr)
+
+    def test_captions_drawn_from_the_text(self):
+        latin1 = b"Gr\xfc\xdfe"
+        for fmt in ["svg", "html"]:
+            with self.subTest(format=fmt):
+                for args, stdin in [(["--utf8"], "Grüße".encode()), ([], latin1)]:
+                    out = run(args + ["--human-readable", "-f", fmt], stdin).stdout.decode("utf-8")
+                    self.assertIn(">Grüße<", out)
+                    self.assertNotIn("Ã", out)
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, args, stdin in [("u", ["--utf8"], "Grüße".encode()), ("l", [], latin1)]:
+                path = os.path.join(tmp, name + ".pdf")
+                self.assertEqual(run(args + ["--human-readable", "-o", path], stdin).returncode, 0)
+                text = subprocess.run(["pdftotext", path, "-"], capture_output=True, check=True,
+                                      timeout=60).stdout.decode()
+                self.assertIn("Grüße", text)
+
+        # In png the caption's pixels are the same for both messages.
+        def caption(args, stdin):
+            image = Image.open(io.BytesIO(run(args + ["--human-readable", "-f", "png"],
+                                              stdin).stdout)).convert("L")
+            plain = Image.open(io.BytesIO(run(args + ["-f", "png"], stdin).stdout))
+            below = image.crop((0, plain.height, image.width, image.height))
+            return below.crop(dark_box(below)).tobytes()
+        self.assertEqual(caption(["--utf8"], "Grüße".encode()), caption([], latin1))
+        self.assertNotEqual(caption([], "Grüße".encode()), caption([], latin1))
+
+    def test_long_caption_at_the_largest_scale(self):
+        message = ("A long caption, " * 94)[:1500]
+        Image.MAX_IMAGE_PIXELS = None  # some 7000 x 30000 pixels
+        result = run(["--human-readable", "-f", "png", "--scale", "100", message])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        image = Image.open(io.BytesIO(result.stdout))
+        plain = Image.open(io.BytesIO(run(["-f", "png", "--scale", "100", message]).stdout))
+        # Wrapped to the symbol's width: the image is as wide as the symbol, and taller.
+        self.assertEqual(image.width, plain.width)
+        self.assertGreater(image.height, plain.height + 10 * 300)
+        small = image.crop((0, 0, plain.width, plain.height)).resize(
+            (plain.width // 25, plain.height // 25), Image.NEAREST)
+        self.assertEqual(decode(small), message.encode())
+        svg = run(["--human-readable", "-f", "svg", message]).stdout.decode()
+        self.assertGreater(svg.count("<text"), 10)
+        words = " ".join(re.findall(r">([^<]*)</text>", svg)).split()
+        self.assertEqual(words, message.split())
+
+
+class PdfPageTest(unittest.TestCase):
+    MODULE_PT = 0.5 / MM_PER_INCH * 72
+
+    def test_page_fits_the_symbol_and_the_caption_wraps(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for caption in ["Hello", "Hello from dmfont, a longer caption", "x" * 300]:
+                with self.subTest(caption=caption[:20]):
+                    path = os.path.join(tmp, "c.pdf")
+                    self.assertEqual(run(["-o", path, "--human-readable", caption]).returncode, 0)
+                    plain = os.path.join(tmp, "p.pdf")
+                    self.assertEqual(run(["-o", plain, caption]).returncode, 0)
+                    (w, h), (pw, ph) = pdf_pages(path)[0], pdf_pages(plain)[0]
+                    self.assertAlmostEqual(w, pw, places=2)  # not widened by the caption
+                    self.assertGreater(h, ph + 6)
+                    grid = grid_of([caption])
+                    self.assertAlmostEqual(pw, (len(grid[0]) + 4) * self.MODULE_PT, places=2)
+                    text = subprocess.run(["pdftotext", path, "-"], capture_output=True,
+                                          check=True, timeout=60).stdout.decode()
+                    self.assertEqual("".join(text.split()[-(len(caption) // 4 + 2):]).replace(
+                        "\x0c", "")[-len(caption.replace(" ", "")):], caption.replace(" ", ""))
+
+    def test_label_page(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for page, size in [("50x30mm", (141.73, 85.04)), ("2x1in", (144, 72)),
+                               ("144x72pt", (144, 72)), ("50mmx30mm", (141.73, 85.04))]:
+                with self.subTest(page=page):
+                    path = os.path.join(tmp, "l.pdf")
+                    result = run(["-o", path, "--page", page, "--human-readable", "--dpi", "300",
+                                  "Hello from dmfont"])
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual([round(v, 2) for v in pdf_pages(path)[0]], list(size))
+                    image = rasterise_pdf(path, 300, False)
+                    left, top, right, bottom = dark_box(image)
+                    # The label centred on the page.
+                    self.assertLessEqual(abs((left + right) / 2 - image.width / 2), 8)
+                    self.assertLessEqual(abs((top + bottom) / 2 - image.height / 2), 12)
+                    grid = grid_of(["Hello from dmfont"])
+                    symbol = image.crop((0, 0, image.width, top + (symbol_height(grid) + 1) * 6))
+                    self.assertEqual(decode(aimed(symbol)), b"Hello from dmfont")
+            # A long caption shrinks to fit the label; one that cannot fit is refused.
+            path = os.path.join(tmp, "s.pdf")
+            self.assertEqual(run(["-o", path, "--page", "50x30mm", "--human-readable",
+                                  "word " * 30]).returncode, 0)
+            words = subprocess.run(["pdftotext", path, "-"], capture_output=True,
+                                   timeout=60).stdout.decode().split()
+            self.assertEqual(words[-30:], ["word"] * 30)
+            result = run(["-o", path, "--page", "50x30mm", "--human-readable", "word " * 60])
+            self.assertEqual(result.returncode, 2)
+            self.assertIn(b"caption does not fit", result.stderr)
+
+    def test_batch_page_too_small_for_one_line(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "sheet.pdf")
+            result = run(["--batch", "-o", path, "--page", "10x10mm"], b"A\n" + b"x" * 200 + b"\nB\n")
+            self.assertEqual(result.returncode, 2)
+            self.assertIn(b"line 2: the page of 10 x 10 mm is too small", result.stderr)
+            pages = pdf_pages(path)
+            self.assertEqual(len(pages), 3)
+            self.assertIsNone(dark_box(rasterise_pdf(path, 72, False, 2)))
+
+
+class ShapeTest(unittest.TestCase):
+    def test_dmre_sizes_by_name_and_number_read_back(self):
+        for number, (rows, cols) in enumerate(DMRE_SIZES, start=31):
+            with self.subTest(size=f"{rows}x{cols}"):
+                args = ["-s", f"{rows}x{cols}", "DMRE 42"]
+                self.assertEqual(grid_of(args), grid_of(["-s", str(number), "DMRE 42"]))
+                result = run(args + ["-f", "pbm", "--scale", "2"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                image = Image.open(io.BytesIO(result.stdout))
+                self.assertEqual(image.size, ((cols + 4) * 2, (rows + 4) * 2))
+                self.assertEqual(decode(image), b"DMRE 42")
+
+    def test_shape_chooses_the_sizes(self):
+        message = "Shapes of a symbol"
+        square = pbm_size([message])
+        rectangle = pbm_size(["--shape", "rectangle", message])
+        best = pbm_size(["--shape", "any", message])
+        self.assertEqual(square[0], square[1])
+        self.assertGreater(rectangle[0], rectangle[1])
+        self.assertIn(rectangle[1], {8, 12, 16, 20, 22, 24, 26})
+        self.assertLessEqual(best[0] * best[1], min(square[0] * square[1],
+                                                    rectangle[0] * rectangle[1]))
+        self.assertEqual(pbm_size(["--shape", "square", message]), square)
+        # 36 digits, 18 codewords: 8 x 48 (DMRE) is the smallest rectangle that holds them.
+        self.assertEqual(pbm_size(["--shape", "rectangle", "1" * 36]), (48, 8))
+        self.assertEqual(pbm_size(["--shape", "any", "1" * 36]), (18, 18))  # smaller still
+
+
+class EncodationNamesTest(unittest.TestCase):
+    def test_every_encodation_reads_back(self):
+        message = b"ABC*>X12 EDIFACT 0123456789 text lower"
+        for name in ["auto", "ascii", "c40", "text", "base256", "x12", "edifact", "minimal",
+                     "smallest", "MINIMAL"]:
+            with self.subTest(encodation=name):
+                result = run(["-e", name, "-f", "png", message.decode()])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(read_png(result.stdout).bytes, message)
+        self.assertEqual(grid_of(["-e", "smallest", "gigua"]), grid_of(["-e", "minimal", "gigua"]))
+
+
+class DigitalLinkTest(unittest.TestCase):
+    URI = "https://id.gs1.org/01/09521234543213/10/ABC123?17=270630"
+    ELEMENTS = "(01)09521234543213(10)ABC123(17)270630"
+
+    def test_uri_encoded_as_plain_data(self):
+        result = run(["--gs1", "-f", "png", self.URI])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        read = read_png(result.stdout)
+        self.assertEqual(read.symbology_identifier, "]d1")
+        self.assertEqual(read.bytes, self.URI.encode())
+        self.assertEqual(grid_of(["--gs1", self.URI]), grid_of(["-e", "minimal", self.URI]))
+        # Under it, the element strings.
+        svg = run(["--gs1", "--human-readable", "-f", "svg", self.URI]).stdout.decode()
+        self.assertIn(f">{self.ELEMENTS}</text>", svg)
+        # Element strings still go with FNC1.
+        self.assertEqual(read_png(run(["--gs1", "-f", "png", self.ELEMENTS]).stdout)
+                         .symbology_identifier, "]d2")
+
+    def test_check_and_convert(self):
+        cases = [
+            (["--gs1-check"], self.URI,
+             f"valid: {self.URI}\nelement strings: {self.ELEMENTS}\n"),
+            (["--gs1-convert"], self.ELEMENTS, self.URI + "\n"),
+            (["--gs1-convert"], self.URI, self.ELEMENTS + "\n"),
+            (["--gs1-convert", "--dl-stem", "https://example.com/p"], "(01)09521234543213",
+             "https://example.com/p/01/09521234543213\n"),
+        ]
+        for args, text, expected in cases:
+            with self.subTest(args=args, text=text):
+                result = run(args + [text])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.decode(), expected)
+
+    def test_refusals(self):
+        for args, text, message in [
+                (["--gs1"], "https://id.gs1.org/01/09521234543214", b"check digit"),
+                (["--gs1"], "09521234543213", b"or a GS1 Digital Link URI"),
+                (["--gs1-convert"], "(01)09521234543213(89)X", b"--gs1-unknown-ai"),
+                (["--gs1-check"], "(01)09521234543213(89)X", b"--gs1-unknown-ai")]:
+            with self.subTest(text=text):
+                result = run(args + [text])
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(message, result.stderr)
+                self.assertNotIn(b"DMGS1_", result.stderr)
+                self.assertEqual(result.stdout, b"")
+
+    def test_batch_conversion_keeps_lines_aligned(self):
+        stdin = f"{self.ELEMENTS}\n(01)1\n{self.URI}\n".encode()
+        result = run(["--batch", "--gs1-convert"], stdin)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"line 2:", result.stderr)
+        self.assertEqual(result.stdout.decode(), f"{self.URI}\n\n{self.ELEMENTS}\n")
+
+
+class StylesheetTest(unittest.TestCase):
+    def test_page_uses_the_package_stylesheet(self):
+        with open(os.path.join(REPO, "js", "src", "dmfont.css")) as f:
+            css = f.read()
+        page = run(["-f", "html", "123456"]).stdout.decode()
+        before, after = css.split("url('./dmfont.woff2')")
+        self.assertIn(before, page)
+        self.assertIn(after, page)
+        # The page's elements are the ones the stylesheet styles.
+        self.assertIn('<div class="dmfont-symbol"', page)
+        self.assertRegex(page, r'<pre class="dmfont-grid">[A-P\n]+</pre>')
+
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
 
 #include "caption.h"
@@ -104,15 +105,37 @@ struct PageLayout {
   double symbolX;  // the top-left corner of the symbol itself, quiet zone excluded
   double symbolY;
   double captionPt;
-  double captionBaseline;
+  double captionTop;  // the top of the first caption line
+  std::vector<std::string> captionLines;
 };
 
-double CaptionWidth(cairo_t* cr, const std::string& caption, double size) {
+constexpr double kCaptionLineEms = 1.5;
+// A caption on a page of fixed size shrinks down to this, and is refused beyond.
+constexpr double kCaptionSmallestPt = 3;
+
+void SetCaptionFont(cairo_t* cr, double size) {
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
+}
+
+double CaptionWidth(cairo_t* cr, const std::string& line) {
   cairo_text_extents_t extents;
-  cairo_text_extents(cr, CaptionUtf8(caption).c_str(), &extents);
+  cairo_text_extents(cr, line.c_str(), &extents);
   return extents.x_advance;
+}
+
+std::vector<std::string> CaptionLines(cairo_t* cr, const std::string& caption, double size,
+                                      double maxWidth) {
+  SetCaptionFont(cr, size);
+  return WrapCaption(caption, maxWidth,
+                     [cr](const std::string& line) { return CaptionWidth(cr, line); });
+}
+
+// The nearest whole printer dot, so that a module of whole dots stays on the printer's grid.
+double OnDots(double pt, double dpi) {
+  if (dpi <= 0) return pt;
+  const double dotsPerPt = dpi / kPointsPerInch;
+  return std::round(pt * dotsPerPt) / dotsPerPt;
 }
 
 PageLayout Layout(const PdfLabel& label, cairo_t* measure) {
@@ -121,27 +144,60 @@ PageLayout Layout(const PdfLabel& label, cairo_t* measure) {
   layout.modulePt = PhysicalModuleMm(options) / kMmPerInch * kPointsPerInch;
   const double m = layout.modulePt;
   const double q = options.quietZone * m;
-  layout.width = label.symbol->width * m + 2 * q;
-  layout.height = label.symbol->height * m + 2 * q;
-  layout.symbolX = q + kNudge * m;
-  layout.symbolY = q + kNudge * m;
-  if (!options.caption.empty()) {
-    // The caption sits below the quiet zone, centred; a long one widens the page.
-    layout.captionPt = std::clamp(2 * m, kCaptionMinPt, kCaptionMaxPt);
-    const double captionWidth = CaptionWidth(measure, options.caption, layout.captionPt);
-    // Whole modules on either side, so that the symbol stays on the module grid of the page.
-    const double wanted = captionWidth + 2 * std::max(q, m);
-    const double sideModules = std::max(0.0, std::ceil((wanted - layout.width) / (2 * m)));
-    layout.symbolX += sideModules * m;
-    layout.width += 2 * sideModules * m;
-    layout.captionBaseline = layout.height + layout.captionPt;
-    layout.height += 1.5 * layout.captionPt;
+  const int symbolCols = label.symbol != nullptr ? label.symbol->width : 10;
+  const int symbolRows = label.symbol != nullptr ? label.symbol->height : 10;
+  const double labelWidth = symbolCols * m + 2 * q;
+  const double labelHeight = symbolRows * m + 2 * q;
+  const bool fixedPage = options.pageWidthPt > 0;
+  const bool captioned = label.symbol != nullptr && !options.caption.empty();
+  if (fixedPage &&
+      (options.pageWidthPt + 1e-6 < labelWidth || options.pageHeightPt + 1e-6 < labelHeight)) {
+    throw PageTooSmall("the page of " +
+                       FormatNumber(options.pageWidthPt / kPointsPerInch * kMmPerInch, 1) + " x " +
+                       FormatNumber(options.pageHeightPt / kPointsPerInch * kMmPerInch, 1) +
+                       " mm is too small for the symbol and its quiet zone, " +
+                       FormatNumber(labelWidth / kPointsPerInch * kMmPerInch, 1) + " x " +
+                       FormatNumber(labelHeight / kPointsPerInch * kMmPerInch, 1) + " mm");
   }
+  double captionHeight = 0;
+  if (captioned) {
+    // Without a page size the caption wraps to the symbol's width and lengthens the page; on a
+    // page of fixed size it wraps to the page's width less the quiet zone, and shrinks until it
+    // fits below the symbol.
+    layout.captionPt = std::clamp(2 * m, kCaptionMinPt, kCaptionMaxPt);
+    const double maxWidth =
+        fixedPage ? options.pageWidthPt - 2 * q : std::max(symbolCols * m, 4 * layout.captionPt);
+    for (;;) {
+      layout.captionLines = CaptionLines(measure, options.caption, layout.captionPt, maxWidth);
+      captionHeight =
+          kCaptionLineEms * layout.captionPt * static_cast<double>(layout.captionLines.size());
+      if (!fixedPage || labelHeight + captionHeight <= options.pageHeightPt + 1e-6) break;
+      if (layout.captionPt <= kCaptionSmallestPt) {
+        throw PageTooSmall("the caption does not fit the page below the symbol, even at " +
+                           FormatNumber(kCaptionSmallestPt, 0) + " pt");
+      }
+      layout.captionPt = std::max(kCaptionSmallestPt, layout.captionPt - 0.25);
+    }
+  }
+  if (fixedPage) {
+    layout.width = options.pageWidthPt;
+    layout.height = options.pageHeightPt;
+  } else {
+    layout.width = labelWidth;
+    layout.height = labelHeight + captionHeight;
+  }
+  // The label (the symbol, its quiet zone and the caption) centred on the page.
+  const double left = OnDots((layout.width - labelWidth) / 2, options.dpi);
+  const double top = OnDots((layout.height - labelHeight - captionHeight) / 2, options.dpi);
+  layout.symbolX = left + q + kNudge * m;
+  layout.symbolY = top + q + kNudge * m;
+  layout.captionTop = top + labelHeight;
   return layout;
 }
 
 void DrawLabel(cairo_t* cr, const PdfLabel& label, const PageLayout& layout,
                const DmfontFace& font) {
+  if (label.symbol == nullptr) return;  // the blank page of a message that failed
   const Symbol& symbol = *label.symbol;
   const double m = layout.modulePt;
   const double fontSize = kModulesPerEm * m;
@@ -166,23 +222,43 @@ void DrawLabel(cairo_t* cr, const PdfLabel& label, const PageLayout& layout,
   }
   cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
 
-  const std::string& caption = label.options.caption;
-  if (!caption.empty()) {
-    const double width = CaptionWidth(cr, caption, layout.captionPt);
-    cairo_move_to(cr, (layout.width - width) / 2, layout.captionBaseline);
-    cairo_show_text(cr, CaptionUtf8(caption).c_str());
+  SetCaptionFont(cr, layout.captionPt);
+  for (size_t i = 0; i < layout.captionLines.size(); ++i) {
+    const std::string& line = layout.captionLines[i];
+    // The baseline one em below the top of its line, as the raster formats place it.
+    const double baseline =
+        layout.captionTop + (kCaptionLineEms * static_cast<double>(i) + 1) * layout.captionPt;
+    cairo_move_to(cr, (layout.width - CaptionWidth(cr, line)) / 2, baseline);
+    cairo_show_text(cr, line.c_str());
   }
 }
 
 }  // namespace
 
+void CheckPdfLabel(const PdfLabel& label) {
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* measure = cairo_create(probe);
+  try {
+    Layout(label, measure);
+  } catch (...) {
+    cairo_destroy(measure);
+    cairo_surface_destroy(probe);
+    throw;
+  }
+  cairo_destroy(measure);
+  cairo_surface_destroy(probe);
+}
+
 std::string RenderPdf(const std::vector<PdfLabel>& labels) {
   std::string out;
   if (labels.empty()) return out;
+  // One document at a time: FreeType's library and the font's face are shared.
+  static std::mutex oneAtATime;
+  const std::lock_guard<std::mutex> lock(oneAtATime);
   const DmfontFace font;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(AppendToString, &out, 1, 1);
-  const std::string title = labels.size() == 1
-                                ? "Data Matrix " + SizeName(SizeArgumentOf(*labels[0].symbol))
+  const std::string title = labels.size() == 1 && labels[0].symbol != nullptr
+                                ? "Data Matrix " + SizeName(labels[0].symbol->sizeNumber)
                                 : "Data Matrix symbols";
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "dmfont " DMFONT_VERSION);
@@ -197,7 +273,14 @@ std::string RenderPdf(const std::vector<PdfLabel>& labels) {
   }
   for (const PdfLabel& label : labels) {
     cairo_t* cr = cairo_create(surface);
-    const PageLayout layout = Layout(label, cr);
+    PageLayout layout;
+    try {
+      layout = Layout(label, cr);
+    } catch (...) {
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+      throw;
+    }
     cairo_pdf_surface_set_size(surface, layout.width, layout.height);
     DrawLabel(cr, label, layout, font);
     cairo_show_page(cr);

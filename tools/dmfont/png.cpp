@@ -25,7 +25,8 @@ void AppendToString(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // libpng reports errors by longjmp to here: this frame holds no C++ objects.
-// A caption goes under the symbol, both centred; a wide caption widens the image.
+// A caption goes under the symbol, both centred; a caption wider than the symbol widens the
+// image.
 bool WriteImage(png_structp png, png_infop info, const ModuleImage& image, int scale, double dpi,
                 const CaptionBitmap* caption, png_bytep row, std::string* out) {
   if (setjmp(png_jmpbuf(png))) return false;
@@ -88,7 +89,12 @@ std::string RenderPng(const Symbol& symbol, const RenderOptions& options) {
   const ModuleImage image(symbol, options.quietZone);
   std::string out;
   CaptionBitmap caption;
-  if (!options.caption.empty()) caption = RenderCaption(options.caption, options.scale);
+  if (!options.caption.empty()) {
+    const int symbolWidth = image.width() * options.scale;
+    const int widest = static_cast<int>(kCaptionWidestEms * CaptionPixels(options.scale));
+    caption = RenderCaption(options.caption, options.scale,
+                            std::max(symbolWidth - 2 * options.scale, widest));
+  }
   if (!WritePng(image, options.scale, options.dpi, options.caption.empty() ? nullptr : &caption,
                 &out))
     throw std::runtime_error("PNG encoding failed");

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
+#include <vector>
 
 #include "caption.h"
+#include "dmfont_css.h"
 #include "embedded_font.h"
 #include "pdf.h"
 #include "sizing.h"
@@ -61,24 +64,48 @@ std::string RenderUtf8(const Symbol& symbol, const RenderOptions& options) {
   return out;
 }
 
+size_t CodePoints(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 // The symbol's path and the caption under it, both centred, in module units. The text is given
 // the width of an average sans-serif face (0.6 em per character) with textLength, so the layout
-// is the same with every font; a wide caption widens the image by whole modules on each side.
+// is the same with every font; a caption wider than the symbol widens the image by whole
+// modules on each side, up to kCaptionWidestEms, and wraps beyond that.
 std::string SvgWithCaption(const ModuleImage& image, const std::string& path,
                            const RenderOptions& options) {
   const double fontModules = static_cast<double>(CaptionPixels(options.scale)) / options.scale;
-  const double textModules = 0.6 * fontModules * static_cast<double>(options.caption.size());
+  const double charModules = 0.6 * fontModules;
+  const std::vector<std::string> lines =
+      WrapCaption(options.caption, std::max(image.width() - 2.0, kCaptionWidestEms * fontModules),
+                  [charModules](const std::string& line) {
+                    return charModules * static_cast<double>(CodePoints(line));
+                  });
+  double widest = 0;
+  for (const std::string& line : lines) {
+    widest = std::max(widest, charModules * static_cast<double>(CodePoints(line)));
+  }
   int width = image.width();
-  while (width < textModules + 2) width += 2;
-  const int captionRows = static_cast<int>(std::ceil(1.5 * fontModules));
+  while (width < widest + 2) width += 2;
+  const double lineModules = 1.5 * fontModules;
+  const int captionRows =
+      static_cast<int>(std::ceil(lineModules * static_cast<double>(lines.size())));
   const int height = image.height() + captionRows;
   const std::string w = std::to_string(width);
   const std::string h = std::to_string(height);
-  char text[320];
-  std::snprintf(text, sizeof text,
-                "<text x=\"%g\" y=\"%g\" font-family=\"sans-serif\" font-size=\"%g\" "
-                "text-anchor=\"middle\" textLength=\"%g\" lengthAdjust=\"spacingAndGlyphs\">",
-                width / 2.0, image.height() + 1.1 * fontModules, fontModules, textModules);
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    char open[320];
+    std::snprintf(open, sizeof open,
+                  "<text x=\"%g\" y=\"%g\" font-family=\"sans-serif\" font-size=\"%g\" "
+                  "text-anchor=\"middle\" textLength=\"%g\" lengthAdjust=\"spacingAndGlyphs\">",
+                  width / 2.0,
+                  image.height() + 1.1 * fontModules + static_cast<double>(i) * lineModules,
+                  fontModules, charModules * static_cast<double>(CodePoints(lines[i])));
+    text += open + EscapeMarkup(lines[i]) + "</text>\n";
+  }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
          std::to_string(width * options.scale) + "\" height=\"" +
@@ -87,7 +114,7 @@ std::string SvgWithCaption(const ModuleImage& image, const std::string& path,
          "<rect width=\"" +
          w + "\" height=\"" + h + "\" fill=\"#fff\"/>\n<path transform=\"translate(" +
          std::to_string((width - image.width()) / 2) + " 0)\" fill=\"#000\" d=\"" + path +
-         "\"/>\n" + text + EscapeMarkup(options.caption) + "</text>\n</svg>\n";
+         "\"/>\n" + text + "</svg>\n";
 }
 
 // One path of horizontal runs, in module units; the pixel size is the nominal one.
@@ -156,32 +183,63 @@ std::string Base64(const unsigned char* data, size_t size) {
   return out;
 }
 
-// The grid as text in the embedded font. The font's em is four modules, so a font size of
-// 4 x scale CSS px gives scale px per module; line height = font size makes the lines abut.
-// The padding is the quiet zone, less at the bottom by the light rows that the last font
-// line draws below a symbol whose height is not a multiple of four.
+// The stylesheet of the npm package with its font as a data URL: the one source of the rules
+// that print the grid cleanly.
+std::string Stylesheet() {
+  static const std::string kFontUrl = "url('./dmfont.woff2')";
+  std::string css = kDmfontCss;
+  const size_t at = css.find(kFontUrl);
+  if (at == std::string::npos) throw std::runtime_error("the stylesheet names no font file");
+  css.replace(at, kFontUrl.size(),
+              "url(\"data:font/woff2;base64," + Base64(kDmfontWoff2, kDmfontWoff2Size) + "\")");
+  return css;
+}
+
+std::string Padding(int top, int right, int bottom, int left) {
+  return std::to_string(top) + "px " + std::to_string(right) + "px " + std::to_string(bottom) +
+         "px " + std::to_string(left) + "px";
+}
+
+// The grid as text in the embedded font, laid out by the stylesheet's .dmfont-symbol and
+// .dmfont-grid rules. The font's em is four modules, so a font size of 4 x scale CSS px gives
+// scale px per module; line height = font size makes the lines abut. The padding is the quiet
+// zone, less at the bottom by the light rows that the last font line draws below a symbol whose
+// height is not a multiple of four.
 std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
   const int module = options.scale;
   const int q = options.quietZone * module;
   const int missingRows = 4 * static_cast<int>(symbol.grid.size()) - symbol.height;
   const int bottom = std::max(0, options.quietZone - missingRows) * module;
-  const std::string family = kDmfontFamily;
-  const std::string size = SizeName(SizeArgumentOf(symbol));
+  const std::string size = SizeName(symbol.sizeNumber);
   std::string lines;
   for (size_t i = 0; i < symbol.grid.size(); ++i) {
     lines += (i ? "\n" : "") + symbol.grid[i];
   }
+  std::string rules =
+      "html, body { margin: 0; padding: 0; background: #fff; }\n"
+      ".dmfont-grid { font-size: " +
+      std::to_string(4 * module) + "px; line-height: " + std::to_string(4 * module) +
+      "px; padding: " + Padding(q, q, bottom, q) + "; }\n";
+  if (!options.caption.empty()) {
+    // A line of sans-serif text centred under the symbol; one wider than the symbol widens the
+    // label up to kCaptionWidestEms, a longer one wraps.
+    rules += ".dmfont-caption { font-family: sans-serif; font-size: " +
+             std::to_string(CaptionPixels(module)) + "px; line-height: 1.5; padding: 0 " +
+             std::to_string(module) + "px; max-width: " + FormatNumber(kCaptionWidestEms, 0) +
+             "em; margin: 0 auto; text-align: center; white-space: pre-wrap; overflow-wrap: "
+             "anywhere; }\n";
+  }
   // Printing for a known resolution: the page is laid out at 4 CSS px per module, which keeps
-  // every line box on whole pixels, and the label scaled as a whole so that a printed module
-  // is whole dots. (A font size in pt would be laid out with line boxes rounded to whole px,
-  // lines alternately too close and too far apart.)
-  std::string printRule;
+  // every line box on whole pixels, and the label scaled as a whole (the stylesheet's print
+  // rule, by --dmfont-print-scale) so that a printed module is whole dots. (A font size in pt
+  // would be laid out with line boxes rounded to whole px, lines alternately too close and too
+  // far apart.)
   std::string printData;
   if (options.dpi > 0) {
     const FontSizing print = SizingForModule(options.dpi, PhysicalModuleMm(options));
-    printData = "\" data-print-dpi=\"" + FormatNumber(options.dpi, 3) +
+    printData = " data-print-dpi=\"" + FormatNumber(options.dpi, 3) +
                 "\" data-print-dots-per-module=\"" + std::to_string(print.dotsPerModule) +
-                "\" data-print-font-pt=\"" + FormatNumber(print.fontPt, 4);
+                "\" data-print-font-pt=\"" + FormatNumber(print.fontPt, 4) + "\"";
     constexpr int kLayoutModulePx = 4;
     const double factor = print.fontPx / (kModulesPerEm * kLayoutModulePx);
     const std::string nudge = FormatNumber(print.fontPx / kModulesPerEm / 64, 4);
@@ -191,37 +249,27 @@ std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
     const double printCaptionPx = std::max(8.0, print.fontPx / 2);
     // A page margin of whole dots near a quarter inch keeps the label on the printer's grid.
     const double marginPx = std::round(options.dpi / 4) * kCssPxPerInch / options.dpi;
-    printRule = "@page { margin: " + FormatNumber(marginPx, 4) +
-                "px; }\n"
-                "@media print {\n"
-                "  pre.dmfont { font-size: " +
-                std::to_string(kModulesPerEm * kLayoutModulePx) +
-                "px; line-height: " + std::to_string(kModulesPerEm * kLayoutModulePx) +
-                "px; padding: " + std::to_string(lq) + "px " + std::to_string(lq) + "px " +
-                std::to_string(lbottom) + "px " + std::to_string(lq) +
-                "px; }\n"
-                "  .dmfont-caption { font-size: " +
-                FormatNumber(printCaptionPx / factor, 3) + "px !important; padding: 0 " +
-                std::to_string(kLayoutModulePx) +
-                "px !important; }\n"
-                "  " +
-                std::string(options.caption.empty() ? "pre.dmfont" : ".dmfont-label") +
-                " { transform: translate(" + nudge + "px, " + nudge + "px) scale(" +
-                FormatNumber(factor, 6) +
-                "); transform-origin: 0 0; }\n"
-                "}\n";
+    rules += "@page { margin: " + FormatNumber(marginPx, 4) +
+             "px; }\n"
+             "@media print {\n"
+             "  .dmfont-grid { font-size: " +
+             std::to_string(kModulesPerEm * kLayoutModulePx) +
+             "px; line-height: " + std::to_string(kModulesPerEm * kLayoutModulePx) +
+             "px; padding: " + Padding(lq, lq, lbottom, lq) +
+             "; }\n"
+             "  .dmfont-caption { font-size: " +
+             FormatNumber(printCaptionPx / factor, 3) + "px; padding: 0 " +
+             std::to_string(kLayoutModulePx) +
+             "px; }\n"
+             "  .dmfont-symbol { --dmfont-print-scale: " +
+             FormatNumber(factor, 6) + "; translate: " + nudge + "px " + nudge +
+             "px; }\n"
+             "}\n";
   }
-  // The caption: a line of sans-serif text centred under the symbol.
-  std::string captionOpen;
-  std::string captionClose;
-  if (!options.caption.empty()) {
-    captionOpen =
-        "<div class=\"dmfont-label\" style=\"display: inline-block; text-align: center\">\n";
-    captionClose = "<div class=\"dmfont-caption\" style=\"font-family: sans-serif; font-size: " +
-                   std::to_string(CaptionPixels(module)) + "px; line-height: 1.5; padding: 0 " +
-                   std::to_string(module) + "px; white-space: pre\">" +
-                   EscapeMarkup(options.caption) + "</div>\n</div>\n";
-  }
+  const std::string caption =
+      options.caption.empty()
+          ? ""
+          : "<div class=\"dmfont-caption\">" + EscapeMarkup(options.caption) + "</div>\n";
   return "<!DOCTYPE html>\n"
          "<html lang=\"en\">\n"
          "<head>\n"
@@ -229,27 +277,16 @@ std::string RenderHtml(const Symbol& symbol, const RenderOptions& options) {
          "<title>Data Matrix " +
          size +
          "</title>\n"
-         "<style>\n"
-         "@font-face { font-family: \"" +
-         family + "\"; src: url(\"data:font/woff2;base64," +
-         Base64(kDmfontWoff2, kDmfontWoff2Size) +
-         "\") format(\"woff2\"); }\n"
-         "html, body { margin: 0; padding: 0; background: #fff; }\n"
-         "pre.dmfont { display: inline-block; margin: 0; padding: " +
-         std::to_string(q) + "px " + std::to_string(q) + "px " + std::to_string(bottom) + "px " +
-         std::to_string(q) + "px; background: #fff; color: #000; font-family: \"" + family +
-         "\"; font-size: " + std::to_string(4 * module) +
-         "px; line-height: " + std::to_string(4 * module) +
-         "px; letter-spacing: 0; word-spacing: 0; white-space: pre; font-kerning: none; "
-         "font-variant-ligatures: none; font-synthesis: none; "
-         "-webkit-print-color-adjust: exact; print-color-adjust: exact; }\n" +
-         printRule +
+         "<style>\n" +
+         Stylesheet() + rules +
          "</style>\n"
          "</head>\n"
-         "<body>\n" +
-         captionOpen + "<pre class=\"dmfont\" data-symbol=\"" + size + "\" data-module-px=\"" +
-         std::to_string(module) + "\" data-quiet-zone=\"" + std::to_string(options.quietZone) +
-         printData + "\">" + lines + "</pre>\n" + captionClose +
+         "<body>\n"
+         "<div class=\"dmfont-symbol\" data-symbol=\"" +
+         size + "\" data-module-px=\"" + std::to_string(module) + "\" data-quiet-zone=\"" +
+         std::to_string(options.quietZone) + "\"" + printData + ">\n<pre class=\"dmfont-grid\">" +
+         lines + "</pre>\n" + caption +
+         "</div>\n"
          "</body>\n"
          "</html>\n";
 }

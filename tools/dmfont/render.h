@@ -12,11 +12,13 @@ namespace dmfont_cli {
 enum class Format { kGrid, kUtf8, kSvg, kPng, kPbm, kHtml, kPdf };
 
 struct RenderOptions {
-  int quietZone = 2;    // modules of light margin on each side (not for the grid)
-  int scale = 8;        // pixels per module (png, pbm; the nominal size of svg and html)
-  std::string caption;  // human-readable text printed under the symbol, when not empty
-  double moduleMm = 0;  // physical module size (pdf; png and html with a dpi); 0: the default
-  double dpi = 0;       // target printer resolution (png pHYs, pdf and html sizes); 0: none
+  int quietZone = 2;       // modules of light margin on each side (not for the grid)
+  int scale = 8;           // pixels per module (png, pbm; the nominal size of svg and html)
+  std::string caption;     // human-readable text (UTF-8) printed under the symbol, when not empty
+  double moduleMm = 0;     // physical module size (pdf; png and html with a dpi); 0: the default
+  double dpi = 0;          // target printer resolution (png pHYs, pdf and html sizes); 0: none
+  double pageWidthPt = 0;  // pdf: the page size; 0: the page fits the label
+  double pageHeightPt = 0;
 };
 
 // Formats written as bytes that a terminal should not receive.

@@ -6,40 +6,63 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "dmfont.h"
+#include "dmfont_encoder.h"
 
 namespace dmfont_cli {
 
-// ECC200 symbol sizes (rows x cols): 24 square, then 6 rectangular.
-const SymbolSize kSymbolSizes[30] = {
-    {10, 10}, {12, 12}, {14, 14}, {16, 16}, {18, 18},   {20, 20},   {22, 22},   {24, 24},
-    {26, 26}, {32, 32}, {36, 36}, {40, 40}, {44, 44},   {48, 48},   {52, 52},   {64, 64},
-    {72, 72}, {80, 80}, {88, 88}, {96, 96}, {104, 104}, {120, 120}, {132, 132}, {144, 144},
-    {8, 18},  {8, 32},  {12, 26}, {12, 36}, {16, 36},   {16, 48}};
+namespace {
 
-// The library's message buffer holds 1999 bytes and a NUL.
-constexpr size_t kMaxMessageBytes = 1999;
+std::string Lower(const std::string& text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
-std::string SizeName(int sizeArgument) {
-  const SymbolSize& s = kSymbolSizes[sizeArgument - 1];
-  return std::to_string(s.rows) + "x" + std::to_string(s.cols);
+}  // namespace
+
+const int kEncodationAscii = DM_ENCODATION_ASCII;
+const int kEncodationMinimal = DM_ENCODATION_MINIMAL;
+
+int SizeCount() { return DMEncoderSizeCount(); }
+
+SymbolSize SizeOf(int number) {
+  DMEncoderSizeInfo info;
+  if (DMEncoderGetSizeInfo(number, &info) != DM_OK) {
+    throw std::logic_error("no size " + std::to_string(number));
+  }
+  return {info.rows, info.cols};
+}
+
+std::string SizeName(int number) {
+  DMEncoderSizeInfo info;
+  if (DMEncoderGetSizeInfo(number, &info) != DM_OK) return "";
+  return info.name;
 }
 
 std::optional<int> ParseSize(const std::string& text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = Lower(text);
   if (lower == "auto") return 0;
-  // The library's size argument: 1..30 (0 is automatic there too).
+  // The library's size numbers, 0 automatic as there.
   if (!lower.empty() && lower.size() <= 2 &&
       std::all_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    const int arg = std::stoi(lower);
-    if (arg <= 30) return arg;
+    const int number = std::stoi(lower);
+    if (number <= SizeCount()) return number;
     return std::nullopt;
   }
-  for (int arg = 1; arg <= 30; ++arg) {
-    if (lower == SizeName(arg)) return arg;
-  }
+  const int number = DMEncoderFindSize(lower.c_str());
+  if (number > 0) return number;
   return std::nullopt;
+}
+
+std::string EncodationName(int encodation) {
+  const char* name = DMEncoderEncodationName(encodation);
+  return name != nullptr ? name : "";
+}
+
+std::optional<int> ParseEncodation(const std::string& text) {
+  const int32_t encodation = DMEncoderFindEncodation(Lower(text).c_str());
+  if (encodation < 0) return std::nullopt;
+  return encodation;
 }
 
 bool Symbol::Dark(int x, int y) const {
@@ -47,42 +70,51 @@ bool Symbol::Dark(int x, int y) const {
   return (value >> (3 - y % 4)) & 1;
 }
 
-std::optional<Symbol> Encode(const std::string& message, int encodation, int sizeArgument,
-                             bool tilde) {
-  if (message.size() > kMaxMessageBytes) return std::nullopt;
-  const int32_t width = DMEncode(message.c_str(), static_cast<int16_t>(encodation),
-                                 static_cast<int16_t>(sizeArgument), tilde ? -1 : 0);
-  if (width <= 0) return std::nullopt;
+struct Encoder::State {
+  DMEncoderState state;
+};
 
-  Symbol symbol;
-  symbol.width = DMGetCols();
-  const int32_t gridRows = DMGetRows();
-  for (int32_t row = 0; row < gridRows; ++row) {
-    std::string line;
-    for (int32_t col = 0; col < symbol.width; ++col) {
-      line += static_cast<char>(DMGetCharAt(static_cast<int16_t>(row), static_cast<int16_t>(col)));
-    }
-    symbol.grid.push_back(line);
+Encoder::Encoder() : state_(new State) {
+  if (DMEncoderInit(&state_->state, sizeof state_->state) != DM_OK) {
+    throw std::runtime_error("the encoder state did not start");
   }
-  // Width and number of font rows single out one size, whose height the grid cannot show
-  // when it is not a multiple of four.
-  for (const SymbolSize& s : kSymbolSizes) {
-    if (s.cols == symbol.width && (s.rows + 3) / 4 == gridRows) symbol.height = s.rows;
-  }
-  if (symbol.height == 0) {
-    throw std::runtime_error("the library returned a grid of no known symbol size (" +
-                             std::to_string(gridRows) + " rows of " + std::to_string(symbol.width) +
-                             ")");
-  }
-  return symbol;
 }
 
-int SizeArgumentOf(const Symbol& symbol) {
-  for (int arg = 1; arg <= 30; ++arg) {
-    const SymbolSize& s = kSymbolSizes[arg - 1];
-    if (s.rows == symbol.height && s.cols == symbol.width) return arg;
+Encoder::~Encoder() = default;
+
+EncodeStatus Encoder::Encode(const std::string& message, const EncodeRequest& request,
+                             Symbol* symbol) {
+  DMEncoderOptions options;
+  DMEncoderDefaultOptions(&options);
+  options.encodation = request.encodation;
+  options.size = request.size;
+  options.shape = static_cast<int32_t>(request.shape);
+  options.flags = (request.tilde ? DM_FLAG_TILDE : 0) | (request.utf8 ? DM_FLAG_UTF8 : 0);
+  DMEncoderState* state = &state_->state;
+  const int32_t result = DMEncoderEncode(state, message.data(), message.size(), &options);
+  if (result == DM_ERROR_DATA_TOO_LONG || result == DM_ERROR_MESSAGE_TOO_LONG) {
+    return EncodeStatus::kTooLong;
   }
-  return 0;
+  if (result == DM_ERROR_BAD_UTF8) return EncodeStatus::kBadUtf8;
+  if (result != DM_OK) {
+    throw std::runtime_error(std::string("the encoder refused: ") + DMEncoderErrorName(result) +
+                             " (" + DMEncoderErrorMessage(state) + ")");
+  }
+  symbol->width = DMEncoderWidth(state);
+  symbol->height = DMEncoderHeight(state);
+  symbol->sizeNumber = DMEncoderSizeNumber(state);
+  const int32_t rows = DMEncoderFontRows(state);
+  const int32_t cols = DMEncoderFontCols(state);
+  std::string grid(static_cast<size_t>(rows) * static_cast<size_t>(cols), '\0');
+  if (DMEncoderGetGrid(state, grid.data(), grid.size()) != rows * cols) {
+    throw std::runtime_error("the encoder gave no grid");
+  }
+  symbol->grid.resize(static_cast<size_t>(rows));
+  for (int32_t r = 0; r < rows; ++r) {
+    symbol->grid[static_cast<size_t>(r)].assign(grid, static_cast<size_t>(r * cols),
+                                                static_cast<size_t>(cols));
+  }
+  return EncodeStatus::kOk;
 }
 
 }  // namespace dmfont_cli

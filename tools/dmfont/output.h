@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// Reading the input and writing the output: standard streams, files written under a temporary
+// name and renamed into place only when the whole run succeeds, and -o patterns with {n}.
+#ifndef DMFONT_TOOLS_OUTPUT_H
+#define DMFONT_TOOLS_OUTPUT_H
+
+#include <stdexcept>
+#include <string>
+
+namespace dmfont_cli {
+
+// A usage error, unreadable input or unwritable output: exit status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+bool IsStdStream(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// All of a file ("-" or "": standard input). A directory or unreadable file is a UsageError.
+std::string ReadAll(const std::string& path);
+
+// Writes to standard output and flushes it; a UsageError when that fails.
+void WriteStdout(const std::string& bytes);
+
+// A file written in two steps, so that a run that fails leaves no output behind. StageFile
+// writes `bytes` (a UsageError when it cannot): straight to `path` when no file is there yet
+// (kDirect), else under a temporary name in the same directory (kTemporary), so that the file
+// that is there stays as it is until CommitFile renames the new one into place. DiscardFile
+// removes what StageFile wrote. The temporary name depends only on `path` and the process, so
+// a caller keeps only the paths and how they were staged.
+enum class Staged { kDirect, kTemporary };
+Staged StageFile(const std::string& path, const std::string& bytes);
+void CommitFile(const std::string& path, Staged staged);
+void DiscardFile(const std::string& path, Staged staged);
+
+// Stage and commit at once: an output file that appears whole or not at all.
+void WriteFileWhole(const std::string& path, const std::string& bytes);
+
+// An -o pattern with the line number: "{n}", or "{n:0W}" for W digits with leading zeros.
+class OutputPattern {
+ public:
+  // A UsageError for a brace group that is none of those.
+  explicit OutputPattern(const std::string& pattern);
+  bool HasNumber() const { return hasNumber_; }
+  std::string Expand(long lineNumber) const;
+
+ private:
+  std::string pattern_;
+  bool hasNumber_ = false;
+};
+
+}  // namespace dmfont_cli
+
+#endif  // DMFONT_TOOLS_OUTPUT_H
