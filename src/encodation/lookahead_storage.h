@@ -64,10 +64,6 @@ struct LookAheadIndex {
   int32_t boxFrom;
   int32_t boxAnswer;
   float boxLow[kLookAheadLanes];
-  // The last answer, for the same question asked again.
-  int32_t lastPos;
-  int32_t lastCurrent;
-  int32_t lastAnswer;
 
   // Drops the window and the box that earlier races left.
   void ForgetEarlierRaces() {
