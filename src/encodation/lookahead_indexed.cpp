@@ -37,11 +37,11 @@ constexpr int32_t kWindowWorth = 16;
 // the lanes costs less than one on the index. Before the index exists a race
 // runs so for up to kLaneStepsUnindexed bytes and builds the index only when
 // it runs longer; once the index exists, or once the races before it have
-// stepped kLaneBudget bytes per byte of the message (many races of medium
+// stepped as many bytes as the message has (many races of medium
 // length, which the index answers in fewer steps), kLaneStepsIndexed bytes.
 constexpr int32_t kLaneStepsUnindexed = 48;
 constexpr int32_t kLaneStepsIndexed = 16;
-constexpr int32_t kLaneBudget = 4;
+constexpr int32_t kLaneBudget = 1;
 
 // A tie of the indexed race this close to its start is decided on doubles
 // added byte by byte (the reference's own additions), as long as such
