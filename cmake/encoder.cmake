@@ -86,6 +86,8 @@ if(WIN32)
       VERBATIM)
   endif()
 else()
+  # Installed, it finds libdmfont-gs1 beside itself.
+  set_target_properties(dmfont_encoder PROPERTIES INSTALL_RPATH "$ORIGIN")
   set(map_file ${PROJECT_SOURCE_DIR}/src/interface/encoder_exports.map)
   target_link_options(dmfont_encoder PRIVATE -Wl,--version-script=${map_file}
     -Wl,--exclude-libs,ALL -static-libstdc++ -static-libgcc -Wl,--no-undefined)

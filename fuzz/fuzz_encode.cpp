@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "interface/encoder_state.h"
 #include "fuzz_input.h"
 #include "interface/api.h"
+#include "interface/encoder_state.h"
 
 namespace {
 

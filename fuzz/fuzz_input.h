@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "symbol/size_table.h"
+
 namespace dmfont::fuzz {
 
 struct FuzzInput {
@@ -41,19 +43,20 @@ inline FuzzInput ParseFuzzInput(const uint8_t* data, size_t size) {
   return input;
 }
 
-// One Data Matrix size: its height and width in modules.
-struct SymbolShape {
-  int32_t rows;
-  int32_t cols;
-};
+// One Data Matrix size: a row of the library's size table (rows and cols are its height and
+// width in modules).
+using SymbolShape = SymbolSpec;
 
-// The sizes by their DMEncode size number 1..30: the 24 squares, then the six
-// rectangles.
-constexpr SymbolShape kSymbolShapes[30] = {
-    {10, 10}, {12, 12}, {14, 14}, {16, 16}, {18, 18},   {20, 20},   {22, 22},   {24, 24},
-    {26, 26}, {32, 32}, {36, 36}, {40, 40}, {44, 44},   {48, 48},   {52, 52},   {64, 64},
-    {72, 72}, {80, 80}, {88, 88}, {96, 96}, {104, 104}, {120, 120}, {132, 132}, {144, 144},
-    {8, 18},  {8, 32},  {12, 26}, {12, 36}, {16, 36},   {16, 48}};
+// The sizes by their DMEncode size number 1..30 (rows 0..29 of the table): the 24 squares,
+// then the six rectangles.
+constexpr int32_t kClassicSizeCount = 30;
+static_assert(kSymbolSizeCount >= kClassicSizeCount);
+struct ClassicSizes {
+  const SymbolShape* begin() const { return SymbolSizeTable; }
+  const SymbolShape* end() const { return SymbolSizeTable + kClassicSizeCount; }
+  const SymbolShape& operator[](int32_t i) const { return SymbolSizeTable[i]; }
+};
+inline constexpr ClassicSizes kSymbolShapes{};
 
 // The size whose width is `cols` and whose font grid has `fontRows` rows (the
 // height divided by 4, rounded up), or nullptr. Every pair names at most one.

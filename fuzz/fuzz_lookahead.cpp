@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "interface/encoder_state.h"
 #include "encodation/lookahead.h"
+#include "interface/encoder_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: MIT
+/* SPDX-License-Identifier: MIT */
 /*
  * dmfont: Data Matrix ECC200 (ISO/IEC 16022) encoder for a 16-glyph barcode font.
  *
@@ -8,8 +8,15 @@
  * column four modules high: 'A' + (8*top + 4*second + 2*third + bottom), 1 = dark.
  *
  * The grid has no quiet zone: leave at least one module of white around it.
- * The library keeps one library-wide encoder state and is NOT re-entrant: never
- * let two calls into it overlap, from any thread.
+ *
+ * Threads: the library keeps one library-wide symbol. Any thread may call any of the
+ * four functions at any time: encodes take turns under a lock, and the getters read
+ * the grid of the last DMEncode that built a symbol, from whichever thread, never a
+ * half-written one. What a host must not do is read one symbol over several calls
+ * while another thread may encode: DMGetRows, DMGetCols and the DMGetCharAt calls
+ * after it can then belong to different symbols. A host that encodes from several
+ * threads keeps each DMEncode and the reading of its grid together under a lock of its
+ * own, or uses dmfont_encoder.h, where each thread encodes on its own state.
  */
 #ifndef DMFONT_H
 #define DMFONT_H

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages of scripts/packages/*.txt that are missing, or of the named
-# lists only: scripts/deps.sh demo  (scripts/packages/demo.txt).
+# lists only: scripts/deps.sh demo  (scripts/packages/demo.txt). A list with an i386 package
+# (wine32:i386 of windows.txt) first enables that architecture (packages/setup-arch.sh).
 # As root it runs apt-get itself; otherwise it only reports what is missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -18,7 +19,12 @@ for list in "${lists[@]}"; do
     for pkg in $line; do wanted+=("$pkg"); done
   done < "$list"
 done
-if [ $# -eq 0 ]; then "$here/packages/setup-arch.sh"; fi
+for pkg in "${wanted[@]}"; do
+  if [[ "$pkg" == *:i386 ]]; then
+    "$here/packages/setup-arch.sh"
+    break
+  fi
+done
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "fonts"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "font_files"))
 
 from PIL import Image  # noqa: E402
 

@@ -22,8 +22,8 @@ int32_t PutGs1Message(EncoderHandle& handle, const char* data, int32_t length, i
 #if DMFONT_ENCODER_GS1
   std::memcpy(handle.gs1Input, data, static_cast<size_t>(length));
   handle.gs1Input[length] = '\0';
-  // Element strings in bracket syntax. (A GS1 Digital Link URI is recognised here and
-  // converted to the same element strings before this conversion.)
+  // Element strings in bracket syntax. A GS1 Digital Link URI belongs here: converted to
+  // the same element strings first, it then takes this conversion.
   char* out = reinterpret_cast<char*>(handle.encoder.message);
   const int32_t n = DMGS1ToMessage(handle.gs1Input, gs1Options, out, kMessageCapacity, error,
                                    kErrorMessageCapacity);

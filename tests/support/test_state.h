@@ -93,6 +93,14 @@ inline int ReferenceRandomise253(int value, int position) {
   return t <= 254 ? t : t - 254;
 }
 
+// Data codewords followed by the pads that fill `capacity`.
+inline Codewords Padded(Codewords data, int capacity) {
+  const int n = static_cast<int>(data.size());
+  for (int p = n; p < capacity; ++p)
+    data.push_back(p == n ? 129 : ReferenceRandomise253(129, p + 1));
+  return data;
+}
+
 // 255-state randomiser of ISO/IEC 16022, as a reference for Base256 fields.
 inline int ReferenceRandomise255(int value, int position) {
   int t = value + (149 * position) % 255 + 1;

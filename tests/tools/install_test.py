@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Installs the build into a fresh prefix and uses it the ways a host does: the installed
-tool, a CMake project with find_package(dmfont), and a compile through pkg-config.
+tool, a CMake project with find_package(dmfont) and each library's target, and a compile
+through pkg-config against each library.
 
 Arguments: the build directory, the directory of the consumer project, the C compiler and
 the compiler flags that a host needs to link the library (the sanitizers' in such a build).
@@ -16,6 +17,14 @@ import unittest
 BUILD_DIR, CONSUMER_DIR, C_COMPILER = sys.argv[1:4]
 HOST_FLAGS = sys.argv[4].split() if len(sys.argv) > 4 else []
 GRID_123456 = "PHIAMBNHIF\nPLDBCDNEEF\nMEEMMMEMEE\n"
+GS1_INPUT = "(01)09501101530003(17)250101(10)ABC123"
+GS1_MESSAGE = "~101095011015300031725010110ABC123\n"
+# Each library's consumer: its source, its pkg-config name, its arguments and its output.
+CONSUMERS = [
+    ("consumer", "dmfont", ["123456"], GRID_123456),
+    ("encoder_consumer", "dmfont-encoder", ["123456"], GRID_123456),
+    ("gs1_consumer", "dmfont-gs1", [GS1_INPUT], GS1_MESSAGE),
+]
 
 
 def run(args, **kwargs):
@@ -45,9 +54,12 @@ class InstallTest(unittest.TestCase):
         self.fail(f"none of {names} installed")
 
     def test_installed_files(self):
-        self.assertTrue(os.path.isfile(os.path.join(self.prefix, "include", "dmfont.h")))
-        lib = self.find("libdmfont.so")
-        self.assertTrue(os.path.islink(lib))
+        for header in ["dmfont.h", "dmfont_encoder.h", "dmfont_encoder.hpp", "dmfont_gs1.h"]:
+            self.assertTrue(os.path.isfile(os.path.join(self.prefix, "include", header)), header)
+        for library in ["libdmfont.so", "libdmfont-encoder.so", "libdmfont-gs1.so"]:
+            self.assertTrue(os.path.islink(self.find(library)), library)
+        for pc in ["dmfont.pc", "dmfont-encoder.pc", "dmfont-gs1.pc"]:
+            self.find(pc)
         for name in ["dmfont.ttf", "dmfont.woff2"]:
             path = os.path.join(self.prefix, "share", "fonts", "dmfont", name)
             with open(path, "rb") as installed, \
@@ -68,21 +80,31 @@ class InstallTest(unittest.TestCase):
              f"-DCMAKE_C_COMPILER={C_COMPILER}", f"-DCMAKE_C_FLAGS={' '.join(HOST_FLAGS)}"],
             env=self.env)
         run(["cmake", "--build", build], env=self.env)
-        self.assertEqual(run([os.path.join(build, "consumer"), "123456"], env=self.env),
-                         GRID_123456)
+        for name, _, args, expected in CONSUMERS:
+            with self.subTest(name):
+                self.assertEqual(run([os.path.join(build, name)] + args, env=self.env), expected)
+        # The re-entrant encoder reads GS1 input through the installed converter.
+        self.assertEqual(
+            run([os.path.join(build, "encoder_consumer"), GS1_INPUT, "gs1"], env=self.env)
+            .splitlines()[0], "PEJBOEPFIEJFICICJGMF")
 
     def test_pkg_config_consumer(self):
-        pc = self.find("dmfont.pc")
-        env = dict(self.env, PKG_CONFIG_PATH=os.path.dirname(pc))
-        self.assertEqual(run(["pkg-config", "--modversion", "dmfont"], env=env).strip(),
-                         os.environ["DMFONT_VERSION"])
-        flags = run(["pkg-config", "--cflags", "--libs", "dmfont"], env=env).split()
-        libdir = run(["pkg-config", "--variable=libdir", "dmfont"], env=env).strip()
-        self.assertEqual(os.path.realpath(libdir), os.path.realpath(os.path.dirname(pc) + "/.."))
-        exe = os.path.join(self.tmp, "pc-consumer")
-        run([C_COMPILER, os.path.join(CONSUMER_DIR, "consumer.c"), "-o", exe] + HOST_FLAGS + flags +
-            [f"-Wl,-rpath,{libdir}"], env=env)
-        self.assertEqual(run([exe, "123456"], env=self.env), GRID_123456)
+        pc_dir = os.path.dirname(self.find("dmfont.pc"))
+        env = dict(self.env, PKG_CONFIG_PATH=pc_dir)
+        versions = {"dmfont": os.environ["DMFONT_VERSION"],
+                    "dmfont-gs1": os.environ["DMFONT_VERSION"],
+                    "dmfont-encoder": os.environ["DMFONT_ENCODER_VERSION"]}
+        for name, package, args, expected in CONSUMERS:
+            with self.subTest(package):
+                self.assertEqual(run(["pkg-config", "--modversion", package], env=env).strip(),
+                                 versions[package])
+                flags = run(["pkg-config", "--cflags", "--libs", package], env=env).split()
+                libdir = run(["pkg-config", "--variable=libdir", package], env=env).strip()
+                self.assertEqual(os.path.realpath(libdir), os.path.realpath(pc_dir + "/.."))
+                exe = os.path.join(self.tmp, f"pc-{name}")
+                run([C_COMPILER, os.path.join(CONSUMER_DIR, f"{name}.c"), "-o", exe] +
+                    HOST_FLAGS + flags + [f"-Wl,-rpath,{libdir}"], env=env)
+                self.assertEqual(run([exe] + args, env=self.env), expected)
 
 
 if __name__ == "__main__":
