@@ -291,9 +291,8 @@ Encodation LookAheadIndexed(EncodationState& state, Encodation current, int32_t 
   if (!index.active || length - pos < 5 || length <= kLaneStepsUnindexed) {
     return LookAhead(state, current, pos);
   }
-  if (index.built && index.boxValid && index.boxCurrent == static_cast<int32_t>(current) &&
-      index.boxFrom <= pos && pos + 5 <= index.windowEnd &&
-      InsideBox(index, DifferencesAt(index, pos))) {
+  if (index.boxValid && index.boxCurrent == static_cast<int32_t>(current) && index.boxFrom <= pos &&
+      pos + 5 <= index.windowEnd && InsideBox(index, DifferencesAt(index, pos))) {
     return static_cast<Encodation>(index.boxAnswer);
   }
   const Quad sums = FirstSums(state, pos);
