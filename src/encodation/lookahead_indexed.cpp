@@ -2,7 +2,6 @@
 // The indexed look-ahead: the answer of the reference race (lookahead.cpp) at
 // every position, for the many questions one automatic encodation asks about
 // one message. In the order it tries them:
-//   - the last answer, for the same question asked again;
 //   - the box that a long race left (lookahead_window.h): one compare;
 //   - the race's first test, on the costs of its first five bytes: a Base256
 //     field asks after every byte, and most of those questions are answered
@@ -38,11 +37,11 @@ constexpr int32_t kWindowWorth = 16;
 // the lanes costs less than one on the index. Before the index exists a race
 // runs so for up to kLaneStepsUnindexed bytes and builds the index only when
 // it runs longer; once the index exists, or once the races before it have
-// stepped kLaneBudget bytes per byte of the message (many races of medium
+// stepped as many bytes as the message has (many races of medium
 // length, which the index answers in fewer steps), kLaneStepsIndexed bytes.
 constexpr int32_t kLaneStepsUnindexed = 48;
 constexpr int32_t kLaneStepsIndexed = 16;
-constexpr int32_t kLaneBudget = 4;
+constexpr int32_t kLaneBudget = 1;
 
 // A tie of the indexed race this close to its start is decided on doubles
 // added byte by byte (the reference's own additions), as long as such
@@ -50,13 +49,6 @@ constexpr int32_t kLaneBudget = 4;
 // on the doubles recomputed from the index's counts.
 constexpr int32_t kTieAdds = 128;
 constexpr int32_t kTieAddBudget = 2;
-
-Encodation Remember(LookAheadIndex& index, Encodation current, int32_t pos, Encodation answer) {
-  index.lastPos = pos;
-  index.lastCurrent = static_cast<int32_t>(current);
-  index.lastAnswer = static_cast<int32_t>(answer);
-  return answer;
-}
 
 // The highest level whose blocks include one starting at x (x > 0), or -1.
 inline int32_t HighestLevelAt(int32_t x) {
@@ -192,7 +184,7 @@ bool TieHolds(EncodationState& state, Encodation current, int32_t pos, int32_t x
       passed = true;
     } else if ((certain & first) != 0 && (possible & ~first) == 0) {
       KeepBox(index, current, pos, tested, offset, endLanes, RuleAnswer(first));
-      return Remember(index, current, pos, RuleAnswer(first));
+      return RuleAnswer(first);
     }
   }
   if (!passed && x == firstTested) {
@@ -200,7 +192,7 @@ bool TieHolds(EncodationState& state, Encodation current, int32_t pos, int32_t x
     // as it was.
     const int32_t limit = x + kLaneStepsIndexed < length ? x + kLaneStepsIndexed : length;
     if (RaceLanes(state, current, pos, x, limit, lanes, result)) {
-      return Remember(index, current, pos, result);
+      return result;
     }
   }
 
@@ -234,7 +226,7 @@ bool TieHolds(EncodationState& state, Encodation current, int32_t pos, int32_t x
       }
       index.windowEnd = x;
       index.boxValid = 0;
-      return Remember(index, current, pos, result);
+      return result;
     }
     ++x;
   }
@@ -244,10 +236,10 @@ bool TieHolds(EncodationState& state, Encodation current, int32_t pos, int32_t x
   const Counts last = CountsAt(index, current, pos, length);
   result = EndRules(last, tie);
   if (tie) result = EndRules(ExactCounts(state, current, pos, length, last));
-  return Remember(index, current, pos, result);
+  return result;
 }
 
-// The question past the memos and the Base256 shortcut: the first test, then
+// The question past the box and the Base256 shortcut: the first test, then
 // the race.
 [[gnu::noinline]] Encodation Race(EncodationState& state, Encodation current, int32_t pos,
                                   const Quad sums) {
@@ -256,7 +248,7 @@ bool TieHolds(EncodationState& state, Encodation current, int32_t pos, int32_t x
   Encodation result;
   Lanes lanes;
   if (FirstTest(state, current, pos, sums, lanes, result)) {
-    return Remember(index, current, pos, result);
+    return result;
   }
   int32_t x = pos + 5;
   if (!index.built) {
@@ -265,12 +257,12 @@ bool TieHolds(EncodationState& state, Encodation current, int32_t pos, int32_t x
     const int32_t limit = pos + steps < length ? pos + steps : length;
     const bool fired = RaceLanes(state, current, pos, x, limit, lanes, result);
     index.laneSteps += x - pos;
-    if (fired) return Remember(index, current, pos, result);
+    if (fired) return result;
     if (limit == length) {
       // The bytes ran out: the end rules, on the reference's doubles.
       DoubleCounts counts = InitialCounts(current);
       AddCosts(state, pos, length, counts);
-      return Remember(index, current, pos, EndRules(counts));
+      return EndRules(counts);
     }
   }
   return RaceIndexed(state, current, pos, x, lanes);
@@ -284,7 +276,6 @@ void BeginIndexedLookAhead(EncodationState& state) {
   index.active = 1;
   index.built = 0;
   index.ForgetEarlierRaces();
-  index.lastPos = -1;
   index.laneSteps = 0;
   index.tieAdds = 0;
 }
@@ -300,12 +291,8 @@ Encodation LookAheadIndexed(EncodationState& state, Encodation current, int32_t 
   if (!index.active || length - pos < 5 || length <= kLaneStepsUnindexed) {
     return LookAhead(state, current, pos);
   }
-  if (index.lastPos == pos && index.lastCurrent == static_cast<int32_t>(current)) {
-    return static_cast<Encodation>(index.lastAnswer);
-  }
-  if (index.built && index.boxValid && index.boxCurrent == static_cast<int32_t>(current) &&
-      index.boxFrom <= pos && pos + 5 <= index.windowEnd &&
-      InsideBox(index, DifferencesAt(index, pos))) {
+  if (index.boxValid && index.boxCurrent == static_cast<int32_t>(current) && index.boxFrom <= pos &&
+      pos + 5 <= index.windowEnd && InsideBox(index, DifferencesAt(index, pos))) {
     return static_cast<Encodation>(index.boxAnswer);
   }
   const Quad sums = FirstSums(state, pos);
@@ -317,7 +304,7 @@ Encodation LookAheadIndexed(EncodationState& state, Encodation current, int32_t 
   float costs[4];
   sums.Store(costs);
   if (current == Encodation::Base256 && costs[kAscii] >= 500.0f) {
-    return Remember(index, current, pos, Encodation::Base256);
+    return Encodation::Base256;
   }
   return Race(state, current, pos, sums);
 }

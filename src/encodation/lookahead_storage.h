@@ -26,7 +26,7 @@ constexpr int32_t kLookAheadBlocks = LookAheadLevelStart(kLookAheadLevels);
 // The six pairwise differences of the four counts and the same negated: one
 // maximum per lane bounds each difference from both sides.
 constexpr int32_t kLookAheadLanes = 12;
-constexpr int32_t kLookAheadRun = 64;  // positions per run of kept suffix extremes
+constexpr int32_t kLookAheadRun = 64;  // questions from one run share the window's body
 
 struct LookAheadIndex {
   int32_t active;     // set while an automatic encodation runs over this message
@@ -48,11 +48,9 @@ struct LookAheadIndex {
   // tests every position up to there sees no rule there that the extremes of
   // those positions do not allow: when they allow none, it goes on behind; when
   // they allow only the rule that holds for it at windowEnd, that rule is its
-  // answer. The extremes come from a run of positions, kept as the suffix
-  // extremes of each of its positions, and the body of whole blocks behind it.
+  // answer. The extremes come from the blocks over the rest of a run of
+  // positions and the body behind it, kept for the questions from that run.
   int32_t windowEnd;
-  int32_t headRun;  // the run whose suffix extremes are kept
-  float headExtremes[kLookAheadRun][kLookAheadLanes];
   int32_t bodyStart;  // the body [bodyStart, bodyEnd] (bodyEnd -1 when there is none)
   int32_t bodyEnd;
   float bodyExtremes[kLookAheadLanes];
@@ -64,15 +62,10 @@ struct LookAheadIndex {
   int32_t boxFrom;
   int32_t boxAnswer;
   float boxLow[kLookAheadLanes];
-  // The last answer, for the same question asked again.
-  int32_t lastPos;
-  int32_t lastCurrent;
-  int32_t lastAnswer;
 
   // Drops the window and the box that earlier races left.
   void ForgetEarlierRaces() {
     windowEnd = -1;
-    headRun = -1;
     bodyStart = -1;
     bodyEnd = -1;
     boxValid = 0;

@@ -17,34 +17,16 @@ constexpr float kInfinity = __builtin_huge_valf();
 
 Lanes TestedExtremes(EncodationState& state, int32_t first, int32_t end) {
   LookAheadIndex& index = state.lookAhead;
-  const int32_t length = state.messageLength;
-  const uint8_t* msg = state.message;
-  const int32_t run = first / kLookAheadRun;
-  if (index.headRun != run) {
-    // The run's suffix maxima, from its last position back.
-    index.headRun = run;
-    const int32_t runFirst = run * kLookAheadRun;
-    const int32_t runLast =
-        runFirst + kLookAheadRun - 1 < length ? runFirst + kLookAheadRun - 1 : length;
-    // The lanes at x, stepped back from those at runLast (exact: integers).
-    Lanes lanes = DifferencesAt(index, runLast);
-    Lanes highs = lanes;
-    highs.Store(index.headExtremes[runLast - runFirst]);
-    for (int32_t x = runLast - 1; x >= runFirst; --x) {
-      lanes = lanes - Lanes::Load(kLaneTables.steps[msg[x]]);
-      highs = Max(highs, lanes);
-      highs.Store(index.headExtremes[x - runFirst]);
-    }
-  }
-  const Lanes head = Lanes::Load(index.headExtremes[first - run * kLookAheadRun]);
-  const int32_t bodyStart = (run + 1) * kLookAheadRun;
-  if (end < bodyStart) return head;
+  // The positions up to the end of first's run come from the blocks; the body
+  // behind them is kept for the next questions from the same run.
+  const int32_t bodyStart = (first / kLookAheadRun + 1) * kLookAheadRun;
+  if (end < bodyStart) return RangeExtremes(index, first, end);
   if (index.bodyStart != bodyStart || index.bodyEnd != end) {
     index.bodyStart = bodyStart;
     index.bodyEnd = end;
     RangeExtremes(index, bodyStart, end).Store(index.bodyExtremes);
   }
-  return Max(head, Lanes::Load(index.bodyExtremes));
+  return Max(RangeExtremes(index, first, bodyStart - 1), Lanes::Load(index.bodyExtremes));
 }
 
 // Each lane j of a race from a start q, at a position x, is start_j - atQ_j +

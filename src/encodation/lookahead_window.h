@@ -22,10 +22,9 @@ namespace dmfont {
 namespace lookahead {
 
 // The lane maxima over the positions first .. end (end at least first): those
-// from first to the end of its run of kLookAheadRun positions, kept for every
-// position of the run, widened by those of the body of the window behind it,
-// kept for one window end. A run that reaches past end gives a wider set, which
-// is safe.
+// from first to the end of its run of kLookAheadRun positions from the blocks,
+// widened by those of the body of the window behind the run, kept for one run
+// and one window end.
 Lanes TestedExtremes(EncodationState& state, int32_t first, int32_t end);
 
 // After a race from pos took `answer` from the window: keeps the box of start
