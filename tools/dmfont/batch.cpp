@@ -58,9 +58,12 @@ struct ChunkResult {
   }
 };
 
+// Each slot has its own conditions, so that a hand-over wakes only the thread it concerns.
 struct Slot {
   ChunkResult result;
   bool ready = false;
+  std::condition_variable filled;  // the main thread waits for the chunk in it
+  std::condition_variable freed;   // a worker waits for the chunk before it to be taken
 };
 
 class Pipeline {
@@ -114,9 +117,7 @@ class Pipeline {
         {
           std::unique_lock<std::mutex> lock(mutex_);
           // The slot is free once the chunk a ring's length before it has been taken.
-          ++waitingForSlot_;
-          freed_.wait(lock, [&] { return consumed_ + ring_.size() > chunk || abort_.load(); });
-          --waitingForSlot_;
+          slot.freed.wait(lock, [&] { return consumed_ + ring_.size() > chunk || abort_.load(); });
           if (abort_.load()) return;
         }
         result.Clear();
@@ -131,7 +132,7 @@ class Pipeline {
           std::swap(slot.result, result);  // the slot's taken storage comes back
           slot.ready = true;
         }
-        filled_.notify_one();  // the main thread is the one that waits
+        slot.filled.notify_one();  // the main thread is the one that waits
       }
     } catch (const UsageError& e) {
       Abort(e.what(), kExitUsage);
@@ -197,8 +198,10 @@ class Pipeline {
       }
       abort_.store(true);
     }
-    freed_.notify_all();
-    filled_.notify_all();
+    for (Slot& slot : ring_) {
+      slot.freed.notify_all();
+      slot.filled.notify_all();
+    }
   }
 
   void Consume() {
@@ -206,7 +209,7 @@ class Pipeline {
       Slot& slot = ring_[chunk % ring_.size()];
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        filled_.wait(lock, [&] { return slot.ready || abort_.load(); });
+        slot.filled.wait(lock, [&] { return slot.ready || abort_.load(); });
         if (abort_.load()) return;
       }
       // No worker touches a ready slot until it is marked taken.
@@ -225,14 +228,12 @@ class Pipeline {
         combined_ += result.bytes;
       }
       for (Prepared& page : result.pages) pages_.push_back(std::move(page));
-      bool wake = false;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         slot.ready = false;
         ++consumed_;
-        wake = waitingForSlot_ > 0;
       }
-      if (wake) freed_.notify_all();
+      slot.freed.notify_all();  // the worker of the chunk a ring's length later, if it waits
     }
   }
 
@@ -292,10 +293,7 @@ class Pipeline {
   std::atomic<size_t> next_{0};
   std::atomic<bool> abort_{false};
   std::mutex mutex_;
-  std::condition_variable filled_;
-  std::condition_variable freed_;
   size_t consumed_ = 0;
-  int waitingForSlot_ = 0;
   std::string fatal_;
   int fatalStatus_ = kExitUsage;
 
