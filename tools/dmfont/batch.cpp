@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -19,25 +20,37 @@
 
 namespace dmfont_cli {
 
-std::vector<std::string_view> SplitLines(const std::string& text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 namespace {
 
 // Lines per chunk: enough work to keep the hand-over rare, a text output small enough to stay
 // in the allocator's ordinary blocks.
 constexpr size_t kChunkLines = 256;
+
+// The line at `at` of `text` into `line` (without LF or CR LF); the offset of the next.
+size_t NextLine(std::string_view text, size_t at, std::string* line) {
+  const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
+  const size_t end = found != nullptr
+                         ? static_cast<size_t>(static_cast<const char*>(found) - text.data())
+                         : text.size();
+  size_t length = end - at;
+  if (length > 0 && text[at + length - 1] == '\r') --length;
+  line->assign(text.data() + at, length);
+  return end + 1;
+}
+
+// The offset of every kChunkLines-th line, and the number of lines.
+std::vector<size_t> ChunkStarts(std::string_view text, size_t* lineCount) {
+  std::vector<size_t> starts;
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size(); ++lines) {
+    if (lines % kChunkLines == 0) starts.push_back(at);
+    const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
+    at = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) + 1
+                          : text.size();
+  }
+  *lineCount = lines;
+  return starts;
+}
 
 // A chunk's results, gathered by the worker that did it: the main thread only appends them.
 // Its storage goes back and forth between a worker and a slot, so that no chunk allocates
@@ -68,14 +81,15 @@ struct Slot {
 
 class Pipeline {
  public:
-  Pipeline(const BatchRun& run, const std::vector<std::string_view>& lines)
+  Pipeline(const BatchRun& run, std::string_view text)
       : run_(run),
-        lines_(lines),
+        text_(text),
+        chunkStarts_(ChunkStarts(text, &lineCount_)),
         pattern_(run.output),
         filePerLine_(pattern_.HasNumber() && !run.settings.gs1Check),
         pdfPages_(run.format == Format::kPdf && !filePerLine_ && !run.settings.gs1Check),
         streaming_(IsStdStream(run.output) && !pdfPages_ && !filePerLine_),
-        chunks_((lines.size() + kChunkLines - 1) / kChunkLines),
+        chunks_(chunkStarts_.size()),
         ring_(static_cast<size_t>(run.jobs) * 4 + 4),
         staged_(static_cast<size_t>(run.jobs)) {}
 
@@ -122,9 +136,10 @@ class Pipeline {
         }
         result.Clear();
         const size_t first = chunk * kChunkLines;
-        const size_t end = std::min(lines_.size(), first + kChunkLines);
+        const size_t end = std::min(lineCount_, first + kChunkLines);
+        size_t at = chunkStarts_[chunk];
         for (size_t i = first; i < end && !abort_.load(); ++i) {
-          line.assign(lines_[i]);
+          at = NextLine(text_, at, &line);
           DoLine(&encoder, i, line, &prepared, &result, worker);
         }
         {
@@ -280,7 +295,9 @@ class Pipeline {
   }
 
   const BatchRun& run_;
-  const std::vector<std::string_view>& lines_;
+  const std::string_view text_;
+  size_t lineCount_ = 0;
+  const std::vector<size_t> chunkStarts_;  // the offset of each chunk's first line
   const OutputPattern pattern_;
   const bool filePerLine_;
   const bool pdfPages_;
@@ -306,8 +323,8 @@ class Pipeline {
 
 }  // namespace
 
-int RunBatch(const BatchRun& run, const std::vector<std::string_view>& lines) {
-  Pipeline pipeline(run, lines);
+int RunBatch(const BatchRun& run, std::string_view text) {
+  Pipeline pipeline(run, text);
   return pipeline.Run();
 }
 

@@ -22,12 +22,11 @@ struct BatchRun {
 };
 
 // Lines ended by LF or CR LF; a last line without an end counts, an empty rest does not.
-// Views into `text`, which must outlive them.
-std::vector<std::string_view> SplitLines(const std::string& text);
-
 // The exit status: the worst of all lines, or kExitUsage when an output could not be written
 // (then no output file is left behind).
-int RunBatch(const BatchRun& run, const std::vector<std::string_view>& lines);
+// `text` holds the lines, ended by LF or CR LF; a last line without an end counts, an empty rest
+// does not.
+int RunBatch(const BatchRun& run, std::string_view text);
 
 }  // namespace dmfont_cli
 

@@ -399,8 +399,8 @@ int Main(int argc, char** argv) {
       run.jobs = options.jobs > 0
                      ? options.jobs
                      : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-      const std::string text = ReadAll(options.input);
-      return RunBatch(run, SplitLines(text));
+      const InputBytes input(options.input);
+      return RunBatch(run, input.View());
     }
     if (IsBinary(options.format) && IsStdStream(options.output) && isatty(fileno(stdout))) {
       throw UsageError(

@@ -2,6 +2,7 @@
 #include "output.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +60,29 @@ std::string ReadAll(const std::string& path) {
     std::fclose(file);
     throw;
   }
+}
+
+InputBytes::InputBytes(const std::string& path) {
+  const int fd = IsStdStream(path) ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    void* mapped = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+      mapped_ = mapped;
+      data_ = static_cast<const char*>(mapped);
+      size_ = static_cast<size_t>(info.st_size);
+      if (fd > 0) close(fd);
+      return;
+    }
+  }
+  if (fd > 0) close(fd);
+  read_ = ReadAll(path);
+  data_ = read_.data();
+  size_ = read_.size();
+}
+
+InputBytes::~InputBytes() {
+  if (mapped_ != nullptr) munmap(mapped_, size_);
 }
 
 void WriteStdout(const std::string& bytes) {

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace dmfont_cli {
 
@@ -20,6 +21,24 @@ bool IsDirectory(const std::string& path);
 
 // All of a file ("-" or "": standard input). A directory or unreadable file is a UsageError.
 std::string ReadAll(const std::string& path);
+
+// All of a file ("-" or "": standard input) for reading in place: a regular file is mapped
+// (its pages read in by whichever thread touches them first), anything else read. A directory
+// or unreadable file is a UsageError.
+class InputBytes {
+ public:
+  explicit InputBytes(const std::string& path);
+  ~InputBytes();
+  InputBytes(const InputBytes&) = delete;
+  InputBytes& operator=(const InputBytes&) = delete;
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  std::string read_;
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+  void* mapped_ = nullptr;
+};
 
 // Writes to standard output and flushes it; a UsageError when that fails.
 void WriteStdout(const std::string& bytes);
