@@ -47,7 +47,8 @@ if(DMFONT_BUILD_GS1)
 endif()
 
 add_library(dmfont_encoder SHARED $<TARGET_OBJECTS:dmfont_encoder_objects>
-                                  $<TARGET_OBJECTS:dmfont_core_objects>)
+                                  $<TARGET_OBJECTS:dmfont_core_objects>
+                                  $<TARGET_OBJECTS:dmfont_extended_objects>)
 add_library(dmfont::encoder ALIAS dmfont_encoder)
 if(DMFONT_BUILD_GS1)
   target_link_libraries(dmfont_encoder PRIVATE dmfont_gs1)
