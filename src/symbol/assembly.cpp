@@ -133,27 +133,60 @@ constexpr uint32_t ColLine(const SymbolSpec& spec, int32_t q) {
   return ColLineOf(ModuleCol(spec, q - 2), ModuleCol(spec, q - 1), ModuleCol(spec, q));
 }
 
+constexpr int32_t TotalMapRows() {
+  int32_t total = 0;
+  for (int32_t s = 0; s < kStandardSizeCount; ++s) total += SymbolSizeTable[s].mapRows;
+  return total;
+}
+constexpr int32_t TotalMapCols() {
+  int32_t total = 0;
+  for (int32_t s = 0; s < kStandardSizeCount; ++s) total += SymbolSizeTable[s].mapCols;
+  return total;
+}
+
+// A codeword's placement is rowLine[row] + colLine[col] of its shape's reference (row and
+// col at least 2): one byte each in `shape`, half the room of the sums. A wrapped codeword
+// has shape 0, and rowLine[0] + colLine[0] is kWrappedMark.
 struct AssemblyPlans {
-  int32_t first[kStandardSizeCount];         // the size's first entry of `place`
+  int32_t first[kStandardSizeCount];         // the size's first entry of `shape`
   int32_t firstWrapped[kStandardSizeCount];  // ... of `wrapped`
+  int32_t firstRow[kStandardSizeCount];      // ... of `rowLine`
+  int32_t firstCol[kStandardSizeCount];      // ... of `colLine`
   int32_t fixedCount[kStandardSizeCount];    // dark modules of the fixed corner: 0 or 2
   uint16_t fixed[kStandardSizeCount][2];
-  // Per codeword in stream order: the placement of a compact shape, or
-  // kWrappedMark for the next wrapped codeword.
-  uint32_t place[TotalPlaced()];
+  // Per codeword in stream order: row << 8 | col of a compact shape's reference, or 0
+  // for the next wrapped codeword.
+  uint16_t shape[TotalPlaced()];
+  uint32_t rowLine[TotalMapRows()];
+  uint32_t colLine[TotalMapCols()];
   WrappedCodeword wrapped[CountWrapped()];
 };
+static_assert(kMaxMapSide <= 256);
+
+// The placement of codeword i of size s.
+constexpr uint32_t PlaceOf(const AssemblyPlans& plans, int32_t s, int32_t i) {
+  const uint32_t shape = plans.shape[plans.first[s] + i];
+  return plans.rowLine[plans.firstRow[s] + (shape >> 8)] +
+         plans.colLine[plans.firstCol[s] + (shape & 255)];
+}
 
 constexpr AssemblyPlans MakeAssemblyPlans() {
   AssemblyPlans plans{};
   int32_t next = 0;
   int32_t nextWrapped = 0;
+  int32_t nextRow = 0;
+  int32_t nextCol = 0;
   for (int32_t s = 0; s < kStandardSizeCount; ++s) {
     const SymbolSpec& spec = SymbolSizeTable[s];
     plans.first[s] = next;
     plans.firstWrapped[s] = nextWrapped;
-    uint32_t rowLine[kMaxMapSide] = {};
-    uint32_t colLine[kMaxMapSide] = {};
+    plans.firstRow[s] = nextRow;
+    plans.firstCol[s] = nextCol;
+    uint32_t* rowLine = plans.rowLine + nextRow;
+    uint32_t* colLine = plans.colLine + nextCol;
+    nextRow += spec.mapRows;
+    nextCol += spec.mapCols;
+    rowLine[0] = kWrappedMark;
     for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
     for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = ColLine(spec, q);
     ForEachShape(spec, [&](const int16_t* mapping, const placement::PlacedShape* shapes) {
@@ -172,10 +205,10 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
       }
       for (int32_t i = 0; i < PlacedCount(spec); ++i) {
         if (Compact(shapes[i])) {
-          plans.place[next++] = rowLine[shapes[i].row] + colLine[shapes[i].col];
+          plans.shape[next++] = static_cast<uint16_t>(shapes[i].row << 8 | shapes[i].col);
           continue;
         }
-        plans.place[next++] = kWrappedMark;
+        plans.shape[next++] = 0;
         for (int32_t k = 0; k < 8; ++k) plans.wrapped[nextWrapped].module[k] = bitModule[i * 8 + k];
         ++nextWrapped;
       }
@@ -416,7 +449,7 @@ constexpr TinyWords MakeTinyWords(const AssemblyPlans& plans) {
   }
   const WrappedCodeword* wrapped = plans.wrapped + plans.firstWrapped[kTinySize];
   for (int32_t i = 0; i < kTinyPlaced; ++i) {
-    const uint32_t place = plans.place[plans.first[kTinySize] + i];
+    const uint32_t place = PlaceOf(plans, kTinySize, i);
     const WrappedCodeword* next = wrapped;
     for (int32_t half = 0; half < 2; ++half) {
       for (uint32_t v = 0; v < 16; ++v) {
@@ -606,11 +639,14 @@ DMFONT_NOINLINE void AssembleLarger(SymbolState& state) {
 
   uint8_t* groups = state.moduleGroups;
   const int32_t cols = spec.cols;
-  const uint32_t* places = kPlans.place + kPlans.first[s];
+  const uint16_t* shapes = kPlans.shape + kPlans.first[s];
+  const uint32_t* rowLine = kPlans.rowLine + kPlans.firstRow[s];
+  const uint32_t* colLine = kPlans.colLine + kPlans.firstCol[s];
   const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[s];
   const int32_t placed = PlacedCount(spec);
   for (int32_t i = 0; i < placed; ++i) {
-    PlaceCodeword(groups, cols, places[i], wrapped, state.codewords[i] & 0xFF);
+    const uint32_t place = rowLine[shapes[i] >> 8] + colLine[shapes[i] & 255];
+    PlaceCodeword(groups, cols, place, wrapped, state.codewords[i] & 0xFF);
   }
   for (int32_t f = 0; f < kPlans.fixedCount[s]; ++f) SetModule(groups, kPlans.fixed[s][f]);
 }
