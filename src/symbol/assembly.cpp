@@ -93,12 +93,12 @@ constexpr int32_t Variant(int32_t second, int32_t third) {
 
 constexpr uint32_t kWrappedMark = 0xFFFFFFFF;
 
-// A compact shape's placement: its left column's first group (13 bits), the
-// lookup of its bits (4 bits), and the two steps to its middle and right columns.
+// A compact shape's placement: its left column's first group (13 bits), the two
+// steps to its middle and right columns, and the lookup of its bits (4 bits).
 constexpr uint32_t kGroupMask = 0x1FFF;
-constexpr int32_t kLookupShift = 13;
-constexpr uint32_t kWideMiddle = 1u << 17;  // the middle column is 3 on, not 1
-constexpr uint32_t kWideRight = 1u << 18;   // the right column is 4 on, not 2
+constexpr uint32_t kWideMiddle = 1u << 13;  // the middle column is 3 on, not 1
+constexpr uint32_t kWideRight = 1u << 14;   // the right column is 4 on, not 2
+constexpr int32_t kLookupShift = 15;
 static_assert(kFontGridCapacity <= static_cast<int32_t>(kGroupMask) + 1);
 
 // A module as a group index << 2 | its row within the group.
@@ -138,9 +138,19 @@ constexpr int32_t TotalMapRows() {
   for (int32_t s = 0; s < kStandardSizeCount; ++s) total += SymbolSizeTable[s].mapRows;
   return total;
 }
-constexpr int32_t TotalMapCols() {
+// A column line depends on the width of the size's regions alone: the sizes whose regions
+// are as wide share the lines of the widest mapping matrix among them.
+constexpr int32_t ColLinesOfWidth(int32_t regionDataCols) {
+  int32_t widest = 0;
+  for (int32_t s = 0; s < kStandardSizeCount; ++s) {
+    const SymbolSpec& spec = SymbolSizeTable[s];
+    if (spec.regionDataCols == regionDataCols && spec.mapCols > widest) widest = spec.mapCols;
+  }
+  return widest;
+}
+constexpr int32_t TotalColLines() {
   int32_t total = 0;
-  for (int32_t s = 0; s < kStandardSizeCount; ++s) total += SymbolSizeTable[s].mapCols;
+  for (int32_t w = 0; w <= kMaxMapSide; ++w) total += ColLinesOfWidth(w);
   return total;
 }
 
@@ -158,7 +168,7 @@ struct AssemblyPlans {
   // for the next wrapped codeword.
   uint16_t shape[TotalPlaced()];
   uint32_t rowLine[TotalMapRows()];
-  uint32_t colLine[TotalMapCols()];
+  uint16_t colLine[TotalColLines()];
   WrappedCodeword wrapped[CountWrapped()];
 };
 static_assert(kMaxMapSide <= 256);
@@ -175,20 +185,23 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
   int32_t next = 0;
   int32_t nextWrapped = 0;
   int32_t nextRow = 0;
-  int32_t nextCol = 0;
+  int32_t colLinesOfWidth[kMaxMapSide + 1] = {};
+  for (int32_t w = 0, nextCol = 0; w <= kMaxMapSide; ++w) {
+    colLinesOfWidth[w] = nextCol;
+    nextCol += ColLinesOfWidth(w);
+  }
   for (int32_t s = 0; s < kStandardSizeCount; ++s) {
     const SymbolSpec& spec = SymbolSizeTable[s];
     plans.first[s] = next;
     plans.firstWrapped[s] = nextWrapped;
     plans.firstRow[s] = nextRow;
-    plans.firstCol[s] = nextCol;
+    plans.firstCol[s] = colLinesOfWidth[spec.regionDataCols];
     uint32_t* rowLine = plans.rowLine + nextRow;
-    uint32_t* colLine = plans.colLine + nextCol;
+    uint16_t* colLine = plans.colLine + plans.firstCol[s];
     nextRow += spec.mapRows;
-    nextCol += spec.mapCols;
     rowLine[0] = kWrappedMark;
     for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
-    for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = ColLine(spec, q);
+    for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = static_cast<uint16_t>(ColLine(spec, q));
     ForEachShape(spec, [&](const int16_t* mapping, const placement::PlacedShape* shapes) {
       // Where each bit went, for the wrapped codewords.
       uint16_t bitModule[kPlacedLimit * 8] = {};
@@ -399,8 +412,8 @@ constexpr void PlaceCodeword(uint8_t* groups, int32_t cols, uint32_t place,
   const uint8_t* spread = kGroupSpread.bits + (place >> kLookupShift & 15) * 16;
   const uint8_t* rows = kShapeColumns.rows + 4 * codeword;
   uint8_t* left = groups + (place & kGroupMask);
-  uint8_t* middle = left + 1 + (place >> 16 & 2);
-  uint8_t* right = left + 2 + (place >> 17 & 2);
+  uint8_t* middle = left + 1 + (place >> 12 & 2);
+  uint8_t* right = left + 2 + (place >> 13 & 2);
   const uint8_t* leftBits = spread + rows[0];
   const uint8_t* middleBits = spread + rows[1];
   const uint8_t* rightBits = spread + rows[2];
@@ -641,7 +654,7 @@ DMFONT_NOINLINE void AssembleLarger(SymbolState& state) {
   const int32_t cols = spec.cols;
   const uint16_t* shapes = kPlans.shape + kPlans.first[s];
   const uint32_t* rowLine = kPlans.rowLine + kPlans.firstRow[s];
-  const uint32_t* colLine = kPlans.colLine + kPlans.firstCol[s];
+  const uint16_t* colLine = kPlans.colLine + kPlans.firstCol[s];
   const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[s];
   const int32_t placed = PlacedCount(spec);
   for (int32_t i = 0; i < placed; ++i) {
