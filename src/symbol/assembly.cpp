@@ -20,6 +20,7 @@
 // symbol are left light.
 #include "symbol/assembly.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__) && !defined(DMFONT_SCALAR)
@@ -133,75 +134,34 @@ constexpr uint32_t ColLine(const SymbolSpec& spec, int32_t q) {
   return ColLineOf(ModuleCol(spec, q - 2), ModuleCol(spec, q - 1), ModuleCol(spec, q));
 }
 
-constexpr int32_t TotalMapRows() {
-  int32_t total = 0;
-  for (int32_t s = 0; s < kStandardSizeCount; ++s) total += SymbolSizeTable[s].mapRows;
-  return total;
-}
-// A column line depends on the width of the size's regions alone: the sizes whose regions
-// are as wide share the lines of the widest mapping matrix among them.
-constexpr int32_t ColLinesOfWidth(int32_t regionDataCols) {
-  int32_t widest = 0;
-  for (int32_t s = 0; s < kStandardSizeCount; ++s) {
-    const SymbolSpec& spec = SymbolSizeTable[s];
-    if (spec.regionDataCols == regionDataCols && spec.mapCols > widest) widest = spec.mapCols;
-  }
-  return widest;
-}
-constexpr int32_t TotalColLines() {
-  int32_t total = 0;
-  for (int32_t w = 0; w <= kMaxMapSide; ++w) total += ColLinesOfWidth(w);
-  return total;
-}
-
-// A codeword's placement is rowLine[row] + colLine[col] of its shape's reference (row and
-// col at least 2): one byte each in `shape`, half the room of the sums. A wrapped codeword
-// has shape 0, and rowLine[0] + colLine[0] is kWrappedMark.
+// A codeword is kept as the row and column of its shape's reference (both at least 2 for a
+// compact shape): two bytes, where its placement would take four. A wrapped codeword
+// keeps 0, 0 and its modules in `wrapped`.
 struct AssemblyPlans {
   int32_t first[kStandardSizeCount];         // the size's first entry of `shape`
   int32_t firstWrapped[kStandardSizeCount];  // ... of `wrapped`
-  int32_t firstRow[kStandardSizeCount];      // ... of `rowLine`
-  int32_t firstCol[kStandardSizeCount];      // ... of `colLine`
   int32_t fixedCount[kStandardSizeCount];    // dark modules of the fixed corner: 0 or 2
   uint16_t fixed[kStandardSizeCount][2];
-  // Per codeword in stream order: row << 8 | col of a compact shape's reference, or 0
-  // for the next wrapped codeword.
-  uint16_t shape[TotalPlaced()];
-  uint32_t rowLine[TotalMapRows()];
-  uint16_t colLine[TotalColLines()];
+  uint8_t shape[TotalPlaced()][2];  // per codeword in stream order
   WrappedCodeword wrapped[CountWrapped()];
 };
 static_assert(kMaxMapSide <= 256);
 
-// The placement of codeword i of size s.
+// The placement of codeword i of size s, or kWrappedMark.
 constexpr uint32_t PlaceOf(const AssemblyPlans& plans, int32_t s, int32_t i) {
-  const uint32_t shape = plans.shape[plans.first[s] + i];
-  return plans.rowLine[plans.firstRow[s] + (shape >> 8)] +
-         plans.colLine[plans.firstCol[s] + (shape & 255)];
+  const uint8_t* shape = plans.shape[plans.first[s] + i];
+  if (shape[0] == 0) return kWrappedMark;
+  return RowLine(SymbolSizeTable[s], shape[0]) + ColLine(SymbolSizeTable[s], shape[1]);
 }
 
 constexpr AssemblyPlans MakeAssemblyPlans() {
   AssemblyPlans plans{};
   int32_t next = 0;
   int32_t nextWrapped = 0;
-  int32_t nextRow = 0;
-  int32_t colLinesOfWidth[kMaxMapSide + 1] = {};
-  for (int32_t w = 0, nextCol = 0; w <= kMaxMapSide; ++w) {
-    colLinesOfWidth[w] = nextCol;
-    nextCol += ColLinesOfWidth(w);
-  }
   for (int32_t s = 0; s < kStandardSizeCount; ++s) {
     const SymbolSpec& spec = SymbolSizeTable[s];
     plans.first[s] = next;
     plans.firstWrapped[s] = nextWrapped;
-    plans.firstRow[s] = nextRow;
-    plans.firstCol[s] = colLinesOfWidth[spec.regionDataCols];
-    uint32_t* rowLine = plans.rowLine + nextRow;
-    uint16_t* colLine = plans.colLine + plans.firstCol[s];
-    nextRow += spec.mapRows;
-    rowLine[0] = kWrappedMark;
-    for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
-    for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = static_cast<uint16_t>(ColLine(spec, q));
     ForEachShape(spec, [&](const int16_t* mapping, const placement::PlacedShape* shapes) {
       // Where each bit went, for the wrapped codewords.
       uint16_t bitModule[kPlacedLimit * 8] = {};
@@ -218,10 +178,11 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
       }
       for (int32_t i = 0; i < PlacedCount(spec); ++i) {
         if (Compact(shapes[i])) {
-          plans.shape[next++] = static_cast<uint16_t>(shapes[i].row << 8 | shapes[i].col);
+          plans.shape[next][0] = static_cast<uint8_t>(shapes[i].row);
+          plans.shape[next++][1] = static_cast<uint8_t>(shapes[i].col);
           continue;
         }
-        plans.shape[next++] = 0;
+        ++next;
         for (int32_t k = 0; k < 8; ++k) plans.wrapped[nextWrapped].module[k] = bitModule[i * 8 + k];
         ++nextWrapped;
       }
@@ -231,6 +192,41 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
 }
 
 DMFONT_CONSTANT_TABLE(AssemblyPlans, kPlans, MakeAssemblyPlans());
+
+#if defined(__GNUC__)
+#  define DMFONT_NOINLINE __attribute__((noinline))
+#else
+#  define DMFONT_NOINLINE
+#endif
+
+// The placements of kPlans summed once, before the first assembly of a size of ISO/IEC
+// 16022 but the smallest: the loop then reads one word per codeword, as from a stored
+// table, and the file keeps only the compact plans (zeroed storage costs it nothing).
+uint32_t placeTable[TotalPlaced()];
+// 0 not filled, 1 being filled, 2 filled. Constant-initialised, so it needs no guard.
+std::atomic<int32_t> placeTableState{0};
+
+DMFONT_NOINLINE void FillPlaceTable() {
+  int32_t expected = 0;
+  if (placeTableState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+    for (int32_t s = 0; s < kStandardSizeCount; ++s) {
+      const SymbolSpec& spec = SymbolSizeTable[s];
+      uint32_t rowLine[kMaxMapSide] = {kWrappedMark};
+      uint32_t colLine[kMaxMapSide] = {};
+      for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
+      for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = ColLine(spec, q);
+      for (int32_t i = 0; i < PlacedCount(spec); ++i) {
+        const uint8_t* shape = kPlans.shape[kPlans.first[s] + i];
+        placeTable[kPlans.first[s] + i] = rowLine[shape[0]] + colLine[shape[1]];
+      }
+    }
+    placeTableState.store(2, std::memory_order_release);
+    return;
+  }
+  // Another thread fills it: wait until it is done (well under a millisecond).
+  while (placeTableState.load(std::memory_order_acquire) != 2) {
+  }
+}
 
 // A compact shape's bits by column: the left column shows bits 1, 3, 6 on its
 // three rows, the middle one bits 2, 4, 7, the right one bits 5 and 8 on the lower
@@ -521,12 +517,6 @@ void AssembleTiny(SymbolState& state) {
 #endif
 }
 
-#if defined(__GNUC__)
-#  define DMFONT_NOINLINE __attribute__((noinline))
-#else
-#  define DMFONT_NOINLINE
-#endif
-
 // The DMRE sizes (ISO/IEC 21471): each codeword's shape in two bytes, corner << 13 | the
 // reference row << 8 | its column, 3.4 KB for the 18 sizes where the plans above would
 // take 12 KB. An encode works out the placements of the compact shapes from the two
@@ -652,14 +642,12 @@ DMFONT_NOINLINE void AssembleLarger(SymbolState& state) {
 
   uint8_t* groups = state.moduleGroups;
   const int32_t cols = spec.cols;
-  const uint16_t* shapes = kPlans.shape + kPlans.first[s];
-  const uint32_t* rowLine = kPlans.rowLine + kPlans.firstRow[s];
-  const uint16_t* colLine = kPlans.colLine + kPlans.firstCol[s];
+  if (placeTableState.load(std::memory_order_acquire) != 2) FillPlaceTable();
+  const uint32_t* places = placeTable + kPlans.first[s];
   const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[s];
   const int32_t placed = PlacedCount(spec);
   for (int32_t i = 0; i < placed; ++i) {
-    const uint32_t place = rowLine[shapes[i] >> 8] + colLine[shapes[i] & 255];
-    PlaceCodeword(groups, cols, place, wrapped, state.codewords[i] & 0xFF);
+    PlaceCodeword(groups, cols, places[i], wrapped, state.codewords[i] & 0xFF);
   }
   for (int32_t f = 0; f < kPlans.fixedCount[s]; ++f) SetModule(groups, kPlans.fixed[s][f]);
 }
