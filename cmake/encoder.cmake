@@ -29,10 +29,12 @@ set_target_properties(dmfont_encoder_objects PROPERTIES CXX_VISIBILITY_PRESET hi
                                                         VISIBILITY_INLINES_HIDDEN ON)
 target_compile_options(dmfont_encoder_objects PRIVATE -fno-exceptions -fno-rtti)
 dmfont_compact_objects(dmfont_encoder_objects)
-# The per-call glue around the pipeline (options, the UTF-8 check, the GS1 input, the
-# API) runs once per symbol and is compiled for size, as X12 and EDIFACT, which no
-# automatic choice reaches; the pipeline's stages keep the build type's optimisation.
-set_source_files_properties(${DMFONT_ENCODER_SOURCES} ${PROJECT_SOURCE_DIR}/src/encodation/x12.cpp
+# The input glue that only flagged calls run (the UTF-8 check, the GS1 input) is compiled
+# for size, as X12 and EDIFACT, which no automatic choice reaches; the API and its options,
+# on every call's path, and the pipeline's stages keep the build type's optimisation.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/interface/utf8_input.cpp
+                            ${PROJECT_SOURCE_DIR}/src/interface/gs1_input.cpp
+                            ${PROJECT_SOURCE_DIR}/src/encodation/x12.cpp
                             ${PROJECT_SOURCE_DIR}/src/encodation/edifact.cpp
                             PROPERTIES COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Os>)
 if(DMFONT_BUILD_GS1)
