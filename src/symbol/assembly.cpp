@@ -7,10 +7,11 @@
 // The layout depends only on the symbol size, so it is worked out at compile time
 // for the 30 sizes, in a compact form. Most codewords lie in the "utah" shape well
 // inside the mapping matrix: three columns of three, three and two bits. Such a
-// codeword is kept as one word, its placement: the group of its shape's top left
-// module and how its rows and columns lie. Each of its three columns of bits is
-// one lookup (the codeword's bits spread over two groups of four rows) ORed into
-// the two groups. The rows of a shape may be split by the two border rows between
+// codeword is kept as the row and column of its shape, and assembled from one word,
+// its placement (summed once from them, before the first symbol): the group of its
+// shape's top left module and how its rows and columns lie. Each of its three
+// columns of bits is one lookup (the codeword's bits spread over two groups of four
+// rows) ORed into the two groups. The rows of a shape may be split by the two border rows between
 // regions, and its columns by the two border columns: the lookups and the column
 // steps come in three variants for that. The codewords that wrap around the
 // matrix edge or fill a corner shape keep their eight modules explicitly.
