@@ -28,6 +28,15 @@ target_include_directories(dmfont_encoder_objects PUBLIC
 set_target_properties(dmfont_encoder_objects PROPERTIES CXX_VISIBILITY_PRESET hidden
                                                         VISIBILITY_INLINES_HIDDEN ON)
 target_compile_options(dmfont_encoder_objects PRIVATE -fno-exceptions -fno-rtti)
+dmfont_compact_objects(dmfont_encoder_objects)
+# The input glue that only flagged calls run (the UTF-8 check, the GS1 input) is compiled
+# for size, as X12 and EDIFACT, which no automatic choice reaches; the API and its options,
+# on every call's path, and the pipeline's stages keep the build type's optimisation.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/interface/utf8_input.cpp
+                            ${PROJECT_SOURCE_DIR}/src/interface/gs1_input.cpp
+                            ${PROJECT_SOURCE_DIR}/src/encodation/x12.cpp
+                            ${PROJECT_SOURCE_DIR}/src/encodation/edifact.cpp
+                            PROPERTIES COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Os>)
 if(DMFONT_BUILD_GS1)
   target_compile_definitions(dmfont_encoder_objects PRIVATE DMFONT_ENCODER_GS1=1)
   target_include_directories(dmfont_encoder_objects PRIVATE ${PROJECT_SOURCE_DIR}/gs1/include)
@@ -47,8 +56,10 @@ if(DMFONT_BUILD_GS1)
 endif()
 
 add_library(dmfont_encoder SHARED $<TARGET_OBJECTS:dmfont_encoder_objects>
-                                  $<TARGET_OBJECTS:dmfont_core_objects>)
+                                  $<TARGET_OBJECTS:dmfont_core_objects>
+                                  $<TARGET_OBJECTS:dmfont_extended_objects>)
 add_library(dmfont::encoder ALIAS dmfont_encoder)
+dmfont_compact_link(dmfont_encoder)
 if(DMFONT_BUILD_GS1)
   target_link_libraries(dmfont_encoder PRIVATE dmfont_gs1)
 endif()

@@ -24,8 +24,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 HAVE_SOURCES = os.path.isfile(os.path.join(ROOT, "include", "dmfont_encoder.h")) and \
     os.path.isdir(os.path.join(ROOT, "src"))
-# Windows' DllMain belongs to the DLL build only.
-EXCLUDED = {"dll_main.cpp"}
+# Windows' DllMain belongs to the DLL build only; libdmfont's stand-in for the extended
+# encodations to libdmfont only.
+EXCLUDED = {"dll_main.cpp", "extended_encodations_absent.cpp"}
 CXXFLAGS = ["-std=c++17", "-O2", "-fPIC", "-fno-exceptions", "-fno-rtti", "-fvisibility=hidden",
             "-fvisibility-inlines-hidden", "-DDMFONT_BUILDING_DLL", "-DDMGS1_BUILDING_DLL",
             "-DDMENC_BUILDING_DLL", "-DDMFONT_ENCODER_GS1=1"]

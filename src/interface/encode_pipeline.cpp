@@ -11,12 +11,10 @@
 #include "encodation/auto.h"
 #include "encodation/base256.h"
 #include "encodation/c40_text.h"
-#include "encodation/edifact.h"
-#include "encodation/minimal.h"
 #include "encodation/tilde.h"
-#include "encodation/x12.h"
 #include "font/font_grid.h"
 #include "interface/constant_tables.h"
+#include "interface/extended_encodations.h"
 #include "symbol/assembly.h"
 #include "symbol/padding.h"
 #include "symbol/reed_solomon.h"
@@ -70,20 +68,7 @@ int32_t EncodeForCandidateSizes(EncoderState& state) {
   const int32_t count = SizeCandidates(state.requestedShape, state.requestedSize, rows);
   for (int32_t k = 0; k < count; ++k) capacities[k] = SymbolSizeTable[rows[k]].dataCodewords;
   state.currentEncodation = state.requestedEncodation;
-  int32_t chosen = -1;
-  switch (state.requestedEncodation) {
-    case Encodation::X12:
-      chosen = EncodeX12(state.message, state.messageLength, state.codewords, capacities, count,
-                         &state.codewordCount);
-      break;
-    case Encodation::Edifact:
-      chosen = EncodeEdifact(state.message, state.messageLength, state.codewords, capacities, count,
-                             &state.codewordCount);
-      break;
-    default:
-      chosen = EncodeMinimal(state, state.minimal, capacities, count);
-      break;
-  }
+  const int32_t chosen = EncodeExtendedForSizes(state, capacities, count);
   return chosen < 0 ? -1 : rows[chosen];
 }
 

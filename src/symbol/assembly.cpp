@@ -7,10 +7,11 @@
 // The layout depends only on the symbol size, so it is worked out at compile time
 // for the 30 sizes, in a compact form. Most codewords lie in the "utah" shape well
 // inside the mapping matrix: three columns of three, three and two bits. Such a
-// codeword is kept as one word, its placement: the group of its shape's top left
-// module and how its rows and columns lie. Each of its three columns of bits is
-// one lookup (the codeword's bits spread over two groups of four rows) ORed into
-// the two groups. The rows of a shape may be split by the two border rows between
+// codeword is kept as the row and column of its shape, and assembled from one word,
+// its placement (summed once from them, before the first symbol): the group of its
+// shape's top left module and how its rows and columns lie. Each of its three
+// columns of bits is one lookup (the codeword's bits spread over two groups of four
+// rows) ORed into the two groups. The rows of a shape may be split by the two border rows between
 // regions, and its columns by the two border columns: the lookups and the column
 // steps come in three variants for that. The codewords that wrap around the
 // matrix edge or fill a corner shape keep their eight modules explicitly.
@@ -20,6 +21,7 @@
 // symbol are left light.
 #include "symbol/assembly.h"
 
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__) && !defined(DMFONT_SCALAR)
@@ -93,12 +95,12 @@ constexpr int32_t Variant(int32_t second, int32_t third) {
 
 constexpr uint32_t kWrappedMark = 0xFFFFFFFF;
 
-// A compact shape's placement: its left column's first group (13 bits), the
-// lookup of its bits (4 bits), and the two steps to its middle and right columns.
+// A compact shape's placement: its left column's first group (13 bits), the two
+// steps to its middle and right columns, and the lookup of its bits (4 bits).
 constexpr uint32_t kGroupMask = 0x1FFF;
-constexpr int32_t kLookupShift = 13;
-constexpr uint32_t kWideMiddle = 1u << 17;  // the middle column is 3 on, not 1
-constexpr uint32_t kWideRight = 1u << 18;   // the right column is 4 on, not 2
+constexpr uint32_t kWideMiddle = 1u << 13;  // the middle column is 3 on, not 1
+constexpr uint32_t kWideRight = 1u << 14;   // the right column is 4 on, not 2
+constexpr int32_t kLookupShift = 15;
 static_assert(kFontGridCapacity <= static_cast<int32_t>(kGroupMask) + 1);
 
 // A module as a group index << 2 | its row within the group.
@@ -133,16 +135,25 @@ constexpr uint32_t ColLine(const SymbolSpec& spec, int32_t q) {
   return ColLineOf(ModuleCol(spec, q - 2), ModuleCol(spec, q - 1), ModuleCol(spec, q));
 }
 
+// A codeword is kept as the row and column of its shape's reference (both at least 2 for a
+// compact shape): two bytes, where its placement would take four. A wrapped codeword
+// keeps 0, 0 and its modules in `wrapped`.
 struct AssemblyPlans {
-  int32_t first[kStandardSizeCount];         // the size's first entry of `place`
+  int32_t first[kStandardSizeCount];         // the size's first entry of `shape`
   int32_t firstWrapped[kStandardSizeCount];  // ... of `wrapped`
   int32_t fixedCount[kStandardSizeCount];    // dark modules of the fixed corner: 0 or 2
   uint16_t fixed[kStandardSizeCount][2];
-  // Per codeword in stream order: the placement of a compact shape, or
-  // kWrappedMark for the next wrapped codeword.
-  uint32_t place[TotalPlaced()];
+  uint8_t shape[TotalPlaced()][2];  // per codeword in stream order
   WrappedCodeword wrapped[CountWrapped()];
 };
+static_assert(kMaxMapSide <= 256);
+
+// The placement of codeword i of size s, or kWrappedMark.
+constexpr uint32_t PlaceOf(const AssemblyPlans& plans, int32_t s, int32_t i) {
+  const uint8_t* shape = plans.shape[plans.first[s] + i];
+  if (shape[0] == 0) return kWrappedMark;
+  return RowLine(SymbolSizeTable[s], shape[0]) + ColLine(SymbolSizeTable[s], shape[1]);
+}
 
 constexpr AssemblyPlans MakeAssemblyPlans() {
   AssemblyPlans plans{};
@@ -152,10 +163,6 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
     const SymbolSpec& spec = SymbolSizeTable[s];
     plans.first[s] = next;
     plans.firstWrapped[s] = nextWrapped;
-    uint32_t rowLine[kMaxMapSide] = {};
-    uint32_t colLine[kMaxMapSide] = {};
-    for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
-    for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = ColLine(spec, q);
     ForEachShape(spec, [&](const int16_t* mapping, const placement::PlacedShape* shapes) {
       // Where each bit went, for the wrapped codewords.
       uint16_t bitModule[kPlacedLimit * 8] = {};
@@ -172,10 +179,11 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
       }
       for (int32_t i = 0; i < PlacedCount(spec); ++i) {
         if (Compact(shapes[i])) {
-          plans.place[next++] = rowLine[shapes[i].row] + colLine[shapes[i].col];
+          plans.shape[next][0] = static_cast<uint8_t>(shapes[i].row);
+          plans.shape[next++][1] = static_cast<uint8_t>(shapes[i].col);
           continue;
         }
-        plans.place[next++] = kWrappedMark;
+        ++next;
         for (int32_t k = 0; k < 8; ++k) plans.wrapped[nextWrapped].module[k] = bitModule[i * 8 + k];
         ++nextWrapped;
       }
@@ -185,6 +193,41 @@ constexpr AssemblyPlans MakeAssemblyPlans() {
 }
 
 DMFONT_CONSTANT_TABLE(AssemblyPlans, kPlans, MakeAssemblyPlans());
+
+#if defined(__GNUC__)
+#  define DMFONT_NOINLINE __attribute__((noinline))
+#else
+#  define DMFONT_NOINLINE
+#endif
+
+// The placements of kPlans summed once, before the first assembly of a size of ISO/IEC
+// 16022 but the smallest: the loop then reads one word per codeword, as from a stored
+// table, and the file keeps only the compact plans (zeroed storage costs it nothing).
+uint32_t placeTable[TotalPlaced()];
+// 0 not filled, 1 being filled, 2 filled. Constant-initialised, so it needs no guard.
+std::atomic<int32_t> placeTableState{0};
+
+DMFONT_NOINLINE void FillPlaceTable() {
+  int32_t expected = 0;
+  if (placeTableState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+    for (int32_t s = 0; s < kStandardSizeCount; ++s) {
+      const SymbolSpec& spec = SymbolSizeTable[s];
+      uint32_t rowLine[kMaxMapSide] = {kWrappedMark};
+      uint32_t colLine[kMaxMapSide] = {};
+      for (int32_t r = 2; r < spec.mapRows; ++r) rowLine[r] = RowLine(spec, r);
+      for (int32_t q = 2; q < spec.mapCols; ++q) colLine[q] = ColLine(spec, q);
+      for (int32_t i = 0; i < PlacedCount(spec); ++i) {
+        const uint8_t* shape = kPlans.shape[kPlans.first[s] + i];
+        placeTable[kPlans.first[s] + i] = rowLine[shape[0]] + colLine[shape[1]];
+      }
+    }
+    placeTableState.store(2, std::memory_order_release);
+    return;
+  }
+  // Another thread fills it: wait until it is done (well under a millisecond).
+  while (placeTableState.load(std::memory_order_acquire) != 2) {
+  }
+}
 
 // A compact shape's bits by column: the left column shows bits 1, 3, 6 on its
 // three rows, the middle one bits 2, 4, 7, the right one bits 5 and 8 on the lower
@@ -366,8 +409,8 @@ constexpr void PlaceCodeword(uint8_t* groups, int32_t cols, uint32_t place,
   const uint8_t* spread = kGroupSpread.bits + (place >> kLookupShift & 15) * 16;
   const uint8_t* rows = kShapeColumns.rows + 4 * codeword;
   uint8_t* left = groups + (place & kGroupMask);
-  uint8_t* middle = left + 1 + (place >> 16 & 2);
-  uint8_t* right = left + 2 + (place >> 17 & 2);
+  uint8_t* middle = left + 1 + (place >> 12 & 2);
+  uint8_t* right = left + 2 + (place >> 13 & 2);
   const uint8_t* leftBits = spread + rows[0];
   const uint8_t* middleBits = spread + rows[1];
   const uint8_t* rightBits = spread + rows[2];
@@ -416,7 +459,7 @@ constexpr TinyWords MakeTinyWords(const AssemblyPlans& plans) {
   }
   const WrappedCodeword* wrapped = plans.wrapped + plans.firstWrapped[kTinySize];
   for (int32_t i = 0; i < kTinyPlaced; ++i) {
-    const uint32_t place = plans.place[plans.first[kTinySize] + i];
+    const uint32_t place = PlaceOf(plans, kTinySize, i);
     const WrappedCodeword* next = wrapped;
     for (int32_t half = 0; half < 2; ++half) {
       for (uint32_t v = 0; v < 16; ++v) {
@@ -474,12 +517,6 @@ void AssembleTiny(SymbolState& state) {
   }
 #endif
 }
-
-#if defined(__GNUC__)
-#  define DMFONT_NOINLINE __attribute__((noinline))
-#else
-#  define DMFONT_NOINLINE
-#endif
 
 // The DMRE sizes (ISO/IEC 21471): each codeword's shape in two bytes, corner << 13 | the
 // reference row << 8 | its column, 3.4 KB for the 18 sizes where the plans above would
@@ -606,7 +643,8 @@ DMFONT_NOINLINE void AssembleLarger(SymbolState& state) {
 
   uint8_t* groups = state.moduleGroups;
   const int32_t cols = spec.cols;
-  const uint32_t* places = kPlans.place + kPlans.first[s];
+  if (placeTableState.load(std::memory_order_acquire) != 2) FillPlaceTable();
+  const uint32_t* places = placeTable + kPlans.first[s];
   const WrappedCodeword* wrapped = kPlans.wrapped + kPlans.firstWrapped[s];
   const int32_t placed = PlacedCount(spec);
   for (int32_t i = 0; i < placed; ++i) {
