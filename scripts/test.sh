@@ -23,7 +23,7 @@ case "${1:-}" in
     ;;
 esac
 # The package lists of every test (not the benchmark's, the fuzzers' or the demo's).
-"$root/scripts/deps.sh" core decode fonts gs1 office pdf printing tools wasm windows
+"$root/scripts/deps.sh" core decode fonts gs1 office pdf printing python tools wasm windows
 jobs="${DMFONT_JOBS:-$(nproc 2>/dev/null || echo 4)}"  # DMFONT_JOBS: on a shared machine
 cd "$root"
 cmake --preset "$preset"
