@@ -14,7 +14,8 @@ instructions snap every edge onto its module edge on the pixel grid where a
 host grid-fits, so hinted rendering is exact and the reach vanishes there;
 horizontal edges and the advance round up, so that a glyph is as wide as the
 widest step between glyph origins that a host placing glyphs at unhinted
-advances rounds to. docs/font-design.md gives the argument and the measurements.
+advances rounds to (at 10 px the right edge stops a third of a pixel short).
+docs/font-design.md gives the argument and the measurements.
 
 The output is reproducible: the head timestamps come from SOURCE_DATE_EPOCH
 when it is set, otherwise from a fixed date, and nothing else varies.
@@ -131,7 +132,8 @@ def glyph_rectangles(value, reach=REACH):
 
 def draw_glyph(value, reach=REACH):
     """The outline and its instructions: every point is moved to the control value of its
-    module edge, in x rounded up to the grid and in y rounded to it, and so is the advance.
+    module edge, in x rounded up to the grid and in y rounded to it, and so is the advance;
+    the right edge goes to the right edge prep sets for the size.
 
     Rounding up in x is for hosts that place glyphs at the unhinted advance (HarfBuzz, as in
     Pillow's default layout): at 9 px a module is 2.25 px, the glyph origins round to steps of
