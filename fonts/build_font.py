@@ -14,7 +14,8 @@ instructions snap every edge onto its module edge on the pixel grid where a
 host grid-fits, so hinted rendering is exact and the reach vanishes there;
 horizontal edges and the advance round up, so that a glyph is as wide as the
 widest step between glyph origins that a host placing glyphs at unhinted
-advances rounds to. docs/font-design.md gives the argument and the measurements.
+advances rounds to (at 10 px the right edge stops a third of a pixel short).
+docs/font-design.md gives the argument and the measurements.
 
 The output is reproducible: the head timestamps come from SOURCE_DATE_EPOCH
 when it is set, otherwise from a fixed date, and nothing else varies.
@@ -59,13 +60,23 @@ LICENSE_URL = "https://opensource.org/licenses/MIT"
 # TrueType bytecode (opcodes of the TrueType instruction set).
 PUSHB_1, PUSHB_2, PUSHW_1 = 0xB0, 0xB1, 0xB8
 SVTCA_Y, SVTCA_X = 0x00, 0x01
-MIAP_ROUND = 0x3F
+MIAP_ROUND, MIAP_NO_ROUND = 0x3F, 0x3E
 RTG, RUTG = 0x18, 0x7C
 FLAG_ON_CURVE = 0x01  # glyf point flag
 SCANCTRL, SCANTYPE, INSTCTRL, SCVTCI = 0x85, 0x8D, 0x8E, 0x1D
+RCVT, WCVTP, CEILING, MPPEM, EQ, IF, EIF = 0x45, 0x44, 0x67, 0x4B, 0x54, 0x58, 0x59
 
-# Control values: the module edges 0, 256, 512, 768 and 1024, each edge of a glyph is tied to one.
-CVT = [k * MODULE for k in range(MODULES_PER_GLYPH + 1)]
+# Control values: the module edges 0, 256, 512, 768 and 1024, each edge of a glyph is tied to one,
+# and the right edge of a glyph, which prep sets per size (RIGHT_EDGE).
+CVT = [k * MODULE for k in range(MODULES_PER_GLYPH + 1)] + [MODULE]
+RIGHT_EDGE = len(CVT) - 1
+
+# Sizes (ppem) at which the right edge of every glyph is not the advance rounded up but this
+# many 1/64 px: at 10 px a module is 2.5 px, HarfBuzz's rounded origins step 3, 2, 3, 2 px, and
+# a glyph 3 px wide makes a dark module next to a light one 0.5 px (20 %) too wide, more than
+# libdmtx takes; 2 px and 42/64 leaves the pixel of a 3 px step 66 % covered, which both
+# decoders read as dark, and halves the gain. docs/font-design.md has the measurements.
+RIGHT_EDGE_AT_PPEM = {10: 170}
 
 # Run once per size, before any glyph:
 PREP = bytes([
@@ -78,7 +89,13 @@ PREP = bytes([
     PUSHB_2, 4, 3, INSTCTRL,
     # Control value cut-in of 64 pixels: every edge snaps to its control value, reach or not.
     PUSHW_1, 0x10, 0x00, SCVTCI,
+    # The right edge: the advance (the module edge 256) rounded up to the grid, ...
+    PUSHB_2, RIGHT_EDGE, 1, RCVT, CEILING, WCVTP,
 ])
+for _ppem, _edge in sorted(RIGHT_EDGE_AT_PPEM.items()):
+    # ... or a measured fraction at the sizes where whole pixels grow a module too much.
+    PREP += bytes([MPPEM, PUSHB_1, _ppem, EQ, IF, PUSHB_1, RIGHT_EDGE, PUSHW_1, _edge >> 8,
+                   _edge & 0xFF, WCVTP, EIF])
 
 
 def dark_runs(value):
@@ -115,7 +132,8 @@ def glyph_rectangles(value, reach=REACH):
 
 def draw_glyph(value, reach=REACH):
     """The outline and its instructions: every point is moved to the control value of its
-    module edge, in x rounded up to the grid and in y rounded to it, and so is the advance.
+    module edge, in x rounded up to the grid and in y rounded to it, and so is the advance;
+    the right edge goes to the right edge prep sets for the size.
 
     Rounding up in x is for hosts that place glyphs at the unhinted advance (HarfBuzz, as in
     Pillow's default layout): at 9 px a module is 2.25 px, the glyph origins round to steps of
@@ -151,7 +169,10 @@ def draw_glyph(value, reach=REACH):
     advance_point = point + 1  # the second phantom point, after the outline's points
     data = [SVTCA_X, RUTG]
     for p, cx, _ in code:
-        data += [PUSHB_2, p, cx, MIAP_ROUND]
+        if cx == 1:  # the right edge: prep has put it on the grid for this size
+            data += [PUSHB_2, p, RIGHT_EDGE, MIAP_NO_ROUND]
+        else:
+            data += [PUSHB_2, p, cx, MIAP_ROUND]
     data += [PUSHB_2, advance_point, 1, MIAP_ROUND]
     if code:
         data += [SVTCA_Y, RTG]
@@ -236,7 +257,7 @@ def build_font(version, reach=REACH):
     maxp.maxStorage = 0
     maxp.maxFunctionDefs = 0
     maxp.maxInstructionDefs = 0
-    maxp.maxStackElements = 2
+    maxp.maxStackElements = 3
     maxp.maxSizeOfInstructions = max(len(font["glyf"][n].program.getBytecode())
                                      for n in glyph_order)
     # Grid fitting and smoothing at every size: hinted, every edge lies on a pixel boundary.

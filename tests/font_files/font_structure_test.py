@@ -54,8 +54,9 @@ def bytecode(font, glyph_name):
 
 
 def miap_moves(code):
-    """The (axis, rounding, point, control value) of each MIAP[round] of a glyph program made
-    of SVTCA, RTG, RUTG and PUSHB[2] point cvt MIAP[1]; anything else fails the test."""
+    """The (axis, rounding, point, control value) of each MIAP of a glyph program made of
+    SVTCA, RTG, RUTG and PUSHB[2] point cvt MIAP[1] or MIAP[0] (rounding "none"); anything
+    else fails the test."""
     moves, axis, rounding, i = [], None, "RTG", 0
     while i < len(code):
         op = code[i]
@@ -63,8 +64,9 @@ def miap_moves(code):
             axis, i = "yx"[op], i + 1
         elif op in (0x18, 0x7C):  # RTG, RUTG
             rounding, i = {0x18: "RTG", 0x7C: "RUTG"}[op], i + 1
-        elif op == 0xB1 and code[i + 3] == 0x3F:  # PUSHB[2] point cvt, MIAP[1]
-            moves.append((axis, rounding, code[i + 1], code[i + 2]))
+        elif op == 0xB1 and code[i + 3] in (0x3E, 0x3F):  # PUSHB[2] point cvt, MIAP[0/1]
+            moves.append((axis, rounding if code[i + 3] == 0x3F else "none", code[i + 1],
+                          code[i + 2]))
             i += 4
         else:
             raise AssertionError("unexpected instruction 0x%02x at %d" % (op, i))
@@ -149,10 +151,11 @@ class FontStructureTest(unittest.TestCase):
     def test_instructions_snap_every_point_to_a_module_edge(self):
         """prep turns on dropout control; each glyph moves each of its points, in x and in y,
         to the control value of its module edge, in x rounded up to the grid and in y rounded
-        to it, and moves its advance the same way: the edges of all glyphs round alike, and a
-        glyph is as wide as its advance rounded up."""
+        to it, and moves its advance the same way; the right edge goes unrounded to control
+        value 5, which prep puts on the grid per size: the edges of all glyphs round alike.
+        (What the edges come to per size is held by the drawings in the render tests.)"""
         font = self.ttf
-        self.assertEqual(list(font["cvt "].values), [k * MODULE for k in range(5)])
+        self.assertEqual(list(font["cvt "].values), [k * MODULE for k in range(5)] + [MODULE])
         prep = font["prep"].program.getAssembly()
         self.assertTrue(any(line.startswith("SCANCTRL") for line in prep), prep)
         self.assertTrue(any(line.startswith("SCANTYPE") for line in prep), prep)
@@ -167,13 +170,16 @@ class FontStructureTest(unittest.TestCase):
                 advance_point = len(coords) + 1  # the second phantom point
                 expected = {("x", "RUTG", advance_point, 1)}
                 for point, (x, y) in enumerate(outline):
-                    # The reach is snapped away: the edge goes to its module edge.
-                    expected.add(("x", "RUTG", point,
-                                  {MODULE + reach: MODULE}.get(x, x) // MODULE))
+                    # The reach is snapped away: the edge goes to its module edge, the right
+                    # one to the right edge prep sets.
+                    if x == MODULE + reach:
+                        expected.add(("x", "none", point, 5))
+                    else:
+                        expected.add(("x", "RUTG", point, x // MODULE))
                     expected.add(("y", "RTG", point, {EM + reach: EM}.get(y, y) // MODULE))
                 self.assertEqual(sorted(moves), sorted(expected))
         maxp = font["maxp"]
-        self.assertGreaterEqual(maxp.maxStackElements, 2)
+        self.assertGreaterEqual(maxp.maxStackElements, 3)
         self.assertGreaterEqual(maxp.maxSizeOfInstructions,
                                 max(len(bytecode(font, n)) for n in LETTERS))
 

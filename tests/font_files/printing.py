@@ -17,7 +17,7 @@ import tempfile
 from xml.sax.saxutils import escape
 
 import zxingcpp
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageChops, ImageDraw, ImageFont
 
 FAMILY = "dmfont Data Matrix"
 QUIET_MODULES = 4  # light modules around every symbol: page margins, padding or image border
@@ -343,16 +343,27 @@ def pillow_default_layout(ttf):
 
 
 def grid_round_up(value):
-    """Rounding up to the pixel grid (the font's horizontal edges and advances)."""
+    """Rounding up to the pixel grid (the font's advances)."""
     return math.ceil(value)
+
+
+# px sizes at which a glyph's right edge is not its advance rounded up, in 1/64 px: at 10 px
+# 2 px and 42/64, the third column of every glyph partly covered.
+RIGHT_EDGE_64THS = {10: 170}
+
+
+def right_edge(px):
+    """Where the font's instructions put a glyph's right edge at px pixels per em, in px."""
+    return RIGHT_EDGE_64THS.get(px, 64 * grid_round_up(px / 4)) / 64
 
 
 def draw_grid_fitted(grid, px, quiet):
     """What a grid-fitting rasteriser that places glyphs at their hinted advances must draw at
     px pixels per em: every module edge on the pixel grid, columns of the advance rounded up,
-    ceil(px/4) wide, the four rows of a line between the rounded heights of the module edges
-    above the baseline (y up, halves up), lines px apart; quiet pixels around. 0 dark, 255
-    light."""
+    ceil(px/4) apart, each glyph right_edge(px) wide (where that is a fraction of a pixel, the
+    last column partly covered), the four rows of a line between the rounded heights of the
+    module edges above the baseline (y up, halves up), lines px apart; quiet pixels around.
+    0 dark, 255 light."""
     column = grid_round_up(px / 4)
     return _draw_hinted_glyphs(grid, px, quiet, [col * column for col in range(len(grid[0]))],
                                len(grid[0]) * column)
@@ -361,17 +372,22 @@ def draw_grid_fitted(grid, px, quiet):
 def draw_at_unhinted_advances(grid, px, quiet):
     """What a host that places the hinted glyphs at their unhinted advances (HarfBuzz: glyph
     k of a line at k * px/4, rounded to a whole pixel, halves up) must draw: the glyphs of
-    draw_grid_fitted, ceil(px/4) wide, overlapping where the rounded origins are closer."""
+    draw_grid_fitted, overlapping where the rounded origins are closer; where glyphs overlap
+    the darker coverage wins."""
     origins = [grid_round(col * px / 4) for col in range(len(grid[0]))]
     return _draw_hinted_glyphs(grid, px, quiet, origins, math.ceil(len(grid[0]) * px / 4))
 
 
 def _draw_hinted_glyphs(grid, px, quiet, origins, width):
-    column = grid_round_up(px / 4)
+    edge = right_edge(px)
+    full = math.floor(edge)
+    # An anti-aliasing rasteriser's value for a pixel covered by the fraction of the edge.
+    partial = 255 - min(255, int((edge - full) * 256))
     heights = [grid_round(k * px / 4) for k in range(5)]  # module edges above the baseline
     row_top = [px - heights[4 - i] for i in range(4)]
     row_bottom = [px - heights[3 - i] for i in range(4)]
     image = Image.new("L", (width + 2 * quiet, len(grid) * px + 2 * quiet), 255)
+    dark = Image.new("L", image.size, 255)  # the full columns, pasted over the partial ones
     for line, text in enumerate(grid):
         for col, char in enumerate(text):
             value = ord(char) - ord("A")
@@ -379,8 +395,11 @@ def _draw_hinted_glyphs(grid, px, quiet, origins, width):
                 if value & (8 >> i):
                     x = quiet + origins[col]
                     y = quiet + line * px
-                    image.paste(0, (x, y + row_top[i], x + column, y + row_bottom[i]))
-    return image
+                    dark.paste(0, (x, y + row_top[i], x + full, y + row_bottom[i]))
+                    if partial < 255:
+                        image.paste(partial, (x + full, y + row_top[i], x + full + 1,
+                                              y + row_bottom[i]))
+    return ImageChops.darker(image, dark)
 
 
 def font_reach(ttf):

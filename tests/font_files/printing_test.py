@@ -63,9 +63,10 @@ class Hosts(unittest.TestCase):
 
     def test_freetype_is_grid_fitted_at_every_size(self):
         """FreeType runs the instructions: at px sizes that are not a multiple of 4 each edge
-        lies on its module edge rounded to the grid (rounded up in x, with the advance), the
-        same in every glyph, so the print in Pillow's basic layout (hinted advances) equals
-        the grid-fitted drawing pixel for pixel (no grey seam, no reach) and decodes."""
+        lies on its module edge rounded to the grid (rounded up in x, with the advance; at
+        10 px the right edge 2 px and 42/64), the same in every glyph, so the print in
+        Pillow's basic layout (hinted advances) equals the grid-fitted drawing pixel for pixel
+        (no reach, and no grey but the partly covered column at 10 px) and decodes."""
         for px in (9, 10, 13, 14, 17, 18, 21, 22, 12, 16):
             for name in NAMES:
                 with self.subTest(px=px, symbol=name):
