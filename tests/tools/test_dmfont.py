@@ -15,6 +15,7 @@ import shutil
 import base64
 import subprocess
 import sys
+import stat
 import tempfile
 import unittest
 import zlib
@@ -1243,6 +1244,52 @@ class RefusalTest(unittest.TestCase):
         self.assertIn("auto (the default", text)
         for option in ["--utf8", "--shape", "--jobs", "--page", "--gs1-convert", "--dl-stem"]:
             self.assertIn(option, text)
+
+
+class OutputNodeTest(unittest.TestCase):
+    """-o onto what is not a plain file: a device or FIFO is written, never replaced by a
+    file; a symbolic link keeps pointing where it did and its file gets the output."""
+
+    def test_nodes_are_written_not_replaced(self):
+        expected = run(["Hello"]).stdout
+        with tempfile.TemporaryDirectory() as tmp:
+            fifo = os.path.join(tmp, "fifo")
+            os.mkfifo(fifo)
+            real = os.path.join(tmp, "real.txt")
+            with open(real, "w") as f:
+                f.write("old")
+            link = os.path.join(tmp, "link.txt")
+            os.symlink("real.txt", link)
+            dangling = os.path.join(tmp, "dangling.txt")
+            os.symlink("missing.txt", dangling)
+            # A device of its own (as root), so that a fault cannot replace the system's
+            # /dev/null: the same device as that one.
+            devices = []
+            if hasattr(os, "geteuid") and os.geteuid() == 0:
+                devices.append(os.path.join(tmp, "null"))
+                os.mknod(devices[0], stat.S_IFCHR | 0o666, os.makedev(1, 3))
+            # The FIFO's reader runs beside the tool; the write waits for it.
+            reader = subprocess.Popen(["cat", fifo], stdout=subprocess.PIPE)
+            for target in devices + [fifo, link, dangling]:
+                with self.subTest(target=target):
+                    result = run(["-o", target, "Hello"])
+                    self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(reader.communicate(timeout=30)[0], expected)
+            for device in devices:
+                self.assertTrue(stat.S_ISCHR(os.lstat(device).st_mode))
+            self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+            for name, file in ((link, real), (dangling, os.path.join(tmp, "missing.txt"))):
+                self.assertTrue(os.path.islink(name))
+                with open(file, "rb") as f:
+                    self.assertEqual(f.read(), expected)
+            # In a batch, a name of the pattern that is a link is replaced through it too.
+            os.symlink("real.txt", os.path.join(tmp, "l1.txt"))
+            result = run(["--batch", "-f", "grid", "-o", os.path.join(tmp, "l{n}.txt")],
+                         stdin=b"Hello\n")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(os.path.islink(os.path.join(tmp, "l1.txt")))
+            with open(real, "rb") as f:
+                self.assertEqual(f.read(), expected)
 
 
 class BatchFilesTest(unittest.TestCase):

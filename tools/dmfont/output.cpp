@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace dmfont_cli {
@@ -116,7 +117,7 @@ void WriteAndClose(int fd, const std::string& name, const std::string& path,
     if (n <= 0) {
       const std::string message = SystemError("write", path);
       close(fd);
-      unlink(name.c_str());
+      if (!name.empty()) unlink(name.c_str());
       throw UsageError(message);
     }
     data += n;
@@ -124,9 +125,21 @@ void WriteAndClose(int fd, const std::string& name, const std::string& path,
   }
   if (close(fd) != 0) {
     const std::string message = SystemError("write", path);
-    unlink(name.c_str());
+    if (!name.empty()) unlink(name.c_str());
     throw UsageError(message);
   }
+}
+
+// The file that a write to `path` replaces: `path` itself, or, when it is a symbolic link,
+// the file the link resolves to (empty when it resolves to nothing), so that the link stays.
+std::string ReplacedFile(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::string();
+  std::string target(resolved);
+  std::free(resolved);
+  return target;
 }
 
 }  // namespace
@@ -139,7 +152,17 @@ Staged StageFile(const std::string& path, const std::string& bytes) {
     return Staged::kDirect;
   }
   if (errno != EEXIST) throw UsageError(SystemError("write", path));
-  const std::string temporary = TemporaryName(path);
+  const std::string target = ReplacedFile(path);
+  struct stat info;
+  if (target.empty() || stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A device such as /dev/null, a FIFO, or a link to nothing yet: renaming a new file over
+    // it would replace the node itself, so it is opened and written as it is.
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw UsageError(SystemError("write", path));
+    WriteAndClose(fd, std::string(), path, bytes);
+    return Staged::kInPlace;
+  }
+  const std::string temporary = TemporaryName(target);
   fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw UsageError(SystemError("write", path));
   WriteAndClose(fd, temporary, path, bytes);
@@ -147,9 +170,10 @@ Staged StageFile(const std::string& path, const std::string& bytes) {
 }
 
 void CommitFile(const std::string& path, Staged staged) {
-  if (staged == Staged::kDirect) return;
-  const std::string temporary = TemporaryName(path);
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (staged != Staged::kTemporary) return;
+  const std::string target = ReplacedFile(path);
+  const std::string temporary = TemporaryName(target);
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     const std::string message = SystemError("write", path);
     unlink(temporary.c_str());
     throw UsageError(message);
@@ -157,7 +181,8 @@ void CommitFile(const std::string& path, Staged staged) {
 }
 
 void DiscardFile(const std::string& path, Staged staged) {
-  unlink((staged == Staged::kDirect ? path : TemporaryName(path)).c_str());
+  if (staged == Staged::kInPlace) return;
+  unlink((staged == Staged::kDirect ? path : TemporaryName(ReplacedFile(path))).c_str());
 }
 
 void WriteFileWhole(const std::string& path, const std::string& bytes) {

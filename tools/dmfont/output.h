@@ -48,8 +48,10 @@ void WriteStdout(const std::string& bytes);
 // (kDirect), else under a temporary name in the same directory (kTemporary), so that the file
 // that is there stays as it is until CommitFile renames the new one into place. DiscardFile
 // removes what StageFile wrote. The temporary name depends only on `path` and the process, so
-// a caller keeps only the paths and how they were staged.
-enum class Staged { kDirect, kTemporary };
+// a caller keeps only the paths and how they were staged. A name that is a symbolic link
+// stands for the file it points to; a device, FIFO or socket there is written in place
+// (kInPlace: never renamed over, never removed), as `> NAME` in a shell would.
+enum class Staged { kDirect, kTemporary, kInPlace };
 Staged StageFile(const std::string& path, const std::string& bytes);
 void CommitFile(const std::string& path, Staged staged);
 void DiscardFile(const std::string& path, Staged staged);
