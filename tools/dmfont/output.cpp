@@ -154,7 +154,11 @@ Staged StageFile(const std::string& path, const std::string& bytes) {
   if (errno != EEXIST) throw UsageError(SystemError("write", path));
   const std::string target = ReplacedFile(path);
   struct stat info;
-  if (target.empty() || stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  const bool found = !target.empty() && stat(target.c_str(), &info) == 0;
+  if (found && S_ISDIR(info.st_mode)) {
+    throw UsageError("cannot write '" + path + "': it is a directory");
+  }
+  if (!found || !S_ISREG(info.st_mode)) {
     // A device such as /dev/null, a FIFO, or a link to nothing yet: renaming a new file over
     // it would replace the node itself, so it is opened and written as it is.
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
