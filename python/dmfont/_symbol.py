@@ -7,7 +7,7 @@ import os
 import struct
 import zlib
 from types import ModuleType
-from typing import Any, BinaryIO, List, Optional, Tuple, Union
+from typing import Any, BinaryIO, Iterator, List, Optional, Tuple, Union
 
 from ._errors import DmfontError
 
@@ -138,6 +138,19 @@ class Symbol:
             self._modules = _modules_of(self._grid, self._cols, self.height)
         return self._modules
 
+    def dark_runs(self) -> Iterator[Tuple[int, int, int]]:
+        """Each run of dark modules in a row as (row, first column, column behind it)."""
+        m, width = self.module_bytes, self.width
+        for y in range(self.height):
+            row = m[y * width:(y + 1) * width]
+            x = row.find(1)
+            while x >= 0:
+                end = row.find(0, x)
+                if end < 0:
+                    end = width
+                yield y, x, end
+                x = row.find(1, end)
+
     @property
     def modules(self) -> List[List[bool]]:
         w, m = self.width, self.module_bytes
@@ -182,17 +195,8 @@ class Symbol:
                                        any(c in colour for c in "<>\"&'")):
                 raise _argument_error("colour %r cannot go into an SVG attribute" % (colour,))
         w, h = self.width + 2 * quiet, self.height + 2 * quiet
-        path = []
-        m, width = self.module_bytes, self.width
-        for y in range(self.height):
-            row = m[y * width:(y + 1) * width]
-            x = row.find(1)
-            while x >= 0:
-                end = row.find(0, x)
-                if end < 0:
-                    end = width
-                path.append("M%d %dh%dv1h-%dz" % (x + quiet, y + quiet, end - x, end - x))
-                x = row.find(1, end)
+        path = ["M%d %dh%dv1h-%dz" % (x + quiet, y + quiet, end - x, end - x)
+                for y, x, end in self.dark_runs()]
         size = "%g%s" % (w * module, unit), "%g%s" % (h * module, unit)
         background = '<rect width="%d" height="%d" fill="%s"/>' % (w, h, light) if light else ""
         return ('<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" '

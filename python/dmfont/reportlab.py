@@ -78,17 +78,9 @@ def draw_symbol(canvas: Any, symbol: Symbol, x: float, y: float, module: float, 
     else:
         # One path of every run of dark modules in a row: filled at once, no seams between them.
         path = canvas.beginPath()
-        modules, width = symbol.module_bytes, symbol.width
-        for row in range(symbol.height):
-            line = modules[row * width:(row + 1) * width]
-            start = line.find(1)
-            while start >= 0:
-                end = line.find(0, start)
-                if end < 0:
-                    end = width
-                path.rect(left + start * module, top - (row + 1) * module,
-                          (end - start) * module, module)
-                start = line.find(1, end)
+        for row, start, end in symbol.dark_runs():
+            path.rect(left + start * module, top - (row + 1) * module, (end - start) * module,
+                      module)
         canvas.drawPath(path, stroke=0, fill=1)
     canvas.restoreState()
 
