@@ -27,7 +27,7 @@ HAVE_SOURCES = os.path.isfile(os.path.join(ROOT, "include", "dmfont_encoder.h"))
 # Windows' DllMain belongs to the DLL build only; libdmfont's stand-in for the extended
 # encodations to libdmfont only.
 EXCLUDED = {"dll_main.cpp", "extended_encodations_absent.cpp"}
-CXXFLAGS = ["-std=c++17", "-O2", "-fPIC", "-fno-exceptions", "-fno-rtti", "-fvisibility=hidden",
+CXXFLAGS = ["-std=c++17", "-O3", "-DNDEBUG", "-fPIC", "-fno-exceptions", "-fno-rtti", "-fvisibility=hidden",
             "-fvisibility-inlines-hidden", "-DDMFONT_BUILDING_DLL", "-DDMGS1_BUILDING_DLL",
             "-DDMENC_BUILDING_DLL", "-DDMFONT_ENCODER_GS1=1"]
 JOBS = int(os.environ.get("DMFONT_BUILD_JOBS", "4"))

@@ -122,21 +122,27 @@ def main():
     print("|---|---|---:|---:|---:|")
     for label, data, options in (("short GS1 (33)", SHORT_GS1, {"gs1": True}),
                                  ("1500 bytes", LONG, {})):
-        count = 64 if data is LONG else 2048
+        count = 256 if data is LONG else 4096  # about 4 ms of encoding a batch
         batch = [data] * count
         calls = {"encode": lambda _: [dmfont.encode(data, **options) for _ in range(count)],
                  "encode_many": lambda _: dmfont.encode_many(batch, **options)}
         for call, work in calls.items():
-            rates = []
-            for threads in (1, args.threads):
-                tasks = threads * 8
-                with ThreadPoolExecutor(threads) as pool:
-                    list(pool.map(work, range(threads)))  # each thread's state made
-                    start = time.perf_counter()
-                    done = sum(len(r) for r in pool.map(work, range(tasks)))
-                    rates.append(done / (time.perf_counter() - start))
-            print("| %s | %s | %.0f | %.0f | %.1fx |" % (label, call, rates[0], rates[1],
-                                                       rates[1] / rates[0]))
+            # one thread and all threads in turns, five times: the speed-up is the median
+            # of the five ratios, so that a change in the machine's load or clock between
+            # the two measurements does not pass for one
+            rounds = []
+            for _ in range(5):
+                rates = []
+                for threads in (1, args.threads):
+                    tasks = threads * 8
+                    with ThreadPoolExecutor(threads) as pool:
+                        list(pool.map(work, range(threads)))  # each thread's state made
+                        start = time.perf_counter()
+                        done = sum(len(r) for r in pool.map(work, range(tasks)))
+                        rates.append(done / (time.perf_counter() - start))
+                rounds.append((rates[1] / rates[0], rates[0], rates[1]))
+            speedup, one, many = sorted(rounds)[len(rounds) // 2]
+            print("| %s | %s | %.0f | %.0f | %.1fx |" % (label, call, one, many, speedup))
     load = os.getloadavg()[0] if hasattr(os, "getloadavg") else float("nan")
     print("\nload average during the run: %.1f on %d cores" % (load, os.cpu_count()))
 

@@ -5,7 +5,7 @@ on this thread's own encoder state."""
 import os
 import threading
 from types import ModuleType
-from typing import Any, Dict, Iterable, List, Optional, Tuple, Union
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Tuple, Union, cast
 
 from . import ctypes_binding as _binding
 from ._errors import DmfontError
@@ -152,7 +152,6 @@ def _flag(value: object, name: str) -> bool:
 _local = threading.local()
 _options_cache: Dict[Tuple[Any, ...], Tuple[int, int, int, int]] = {}
 _KEY_CLASSES = (str, int)  # the argument types whose values the cache may compare
-_MAX_BYTES = _binding.MAX_MESSAGE_BYTES
 
 
 def _state() -> Any:
@@ -210,24 +209,23 @@ def encode(data: Data, *, encodation: Union[str, int] = "auto", size: Union[str,
                 _options_cache[key] = checked
     else:
         checked = options(encodation, size, shape, tilde, utf8, gs1)
-    if isinstance(data, str) and utf8 is False:
-        try:
-            payload = data.encode("latin-1")
-        except UnicodeEncodeError:
-            payload = _message(data, False)
-        if len(payload) > _MAX_BYTES:
-            payload = _message(data, False)
-    else:
-        payload = _message(data, utf8)
     try:
         state = _local.state
     except AttributeError:
         state = _state()
     if _fast is not None:
-        result = _fast.encode(state, payload, *checked, 0)
+        # str and bytes go to the extension as they are; anything else, and any refusal,
+        # passes through _message, which raises the input's own errors.
+        result = _fast.encode(state, data, utf8, *checked, 0)
+        if result.__class__ is Symbol:
+            return result  # type: ignore[no-any-return]
+        payload = _message(data, utf8)
+        if result is None:
+            result = _fast.encode(state, payload, utf8, *checked, 0)
         if result.__class__ is int:
             raise _error(result, _fast.error_message(state))
-        return Symbol(*result)
+        return result  # type: ignore[no-any-return]
+    payload = _message(data, utf8)
     encodation_number, size_number, shape_number, flags = checked
     code = ENCODER.encode(state, payload, encodation_number, size_number, shape_number, flags)
     if code != _binding.DM_OK:
@@ -261,36 +259,54 @@ def encode_many(messages: Iterable[Data], *, encodation: Union[str, int] = "auto
                 size: Union[str, int] = "auto", shape: str = "square", tilde: bool = False,
                 utf8: bool = False, gs1: bool = False) -> List[Symbol]:
     """encode() for many messages with the same options, in one call: the library runs on
-    chunks of up to 128 messages with the GIL released once a chunk, so threads that each encode a
-    batch scale with the cores. Raises DmfontError for the first message refused (its
-    position in DmfontError.index)."""
+    chunks of up to 4096 messages with the GIL released once a chunk and no Python code for
+    each message, so threads that each encode a batch scale with the cores. Raises
+    DmfontError for the first message refused (its position in DmfontError.index)."""
     checked = options(encodation, size, shape, tilde, utf8, gs1)
-    payloads = []
-    for index, data in enumerate(messages):
-        try:
-            payloads.append(_message(data, utf8))
-        except DmfontError as error:
-            error.index = index
-            raise
     state = _state()
     if _fast is not None:
-        results = _fast.encode_many(state, tuple(payloads), *checked, 0)
+        items: Sequence[Data] = messages if isinstance(messages, (list, tuple)) \
+            else list(messages)
+        results = _fast.encode_many(state, items, utf8, *checked, 0)
+        if results.__class__ is tuple:  # a message to convert first: convert them all
+            items = _payloads(items, utf8)
+            results = _fast.encode_many(state, items, utf8, *checked, 0)
         if results and results[-1].__class__ is int:
+            index = len(results) - 1
+            _payloads([items[index]], utf8, index)  # the input's own error, if it has one
             refusal = _error(results[-1], _fast.error_message(state))
-            refusal.index = len(results) - 1
+            refusal.index = _refused_index(results[-1], index)
             raise refusal
-        return [Symbol(*result) for result in results]
+        return cast(List[Symbol], results)
     symbols = []
-    for index, payload in enumerate(payloads):
+    for index, payload in enumerate(_payloads(messages, utf8)):
         code = ENCODER.encode(state, payload, *checked)
         if code != _binding.DM_OK:
             refusal = _error(code, ENCODER.error_message(state))
-            refusal.index = index
+            refusal.index = _refused_index(code, index)
             raise refusal
         grid, _, cols = ENCODER.grid(state)
         symbols.append(Symbol(ENCODER.width(state), ENCODER.height(state),
                               ENCODER.size_number(state), grid, cols))
     return symbols
+
+
+def _refused_index(code: int, index: int) -> Optional[int]:
+    """The position a batch's refusal names: none for options the library refused (for every
+    message alike), else the message's."""
+    return None if code == _binding.DM_ERROR_BAD_OPTION else index
+
+
+def _payloads(messages: Iterable[Data], utf8: bool, first: int = 0) -> List[bytes]:
+    """The bytes of each message; a refusal carries the message's index (from `first`)."""
+    payloads = []
+    for index, data in enumerate(messages, first):
+        try:
+            payloads.append(_message(data, utf8))
+        except DmfontError as error:
+            error.index = index
+            raise
+    return payloads
 
 
 def gs1(text: str, *, allow_unknown_ai: bool = False, add_check_digit: bool = False) -> str:

@@ -1,14 +1,23 @@
 # SPDX-License-Identifier: MIT
 # Types of the CPython extension dmfont._fast (_fast.c).
-from typing import Any, List, Tuple, Union
+from typing import Any, List, Optional, Sequence, Tuple, Union
 
-_Result = Tuple[int, int, int, bytes, int]
+class Symbol:
+    width: int
+    height: int
+    size_number: int
+    _grid: bytes
+    _cols: int
+    _modules: Optional[bytes]
+    def __init__(self, width: int, height: int, size_number: int, grid: bytes, cols: int,
+                 modules: Optional[bytes] = ...) -> None: ...
 
 def new_state() -> Any: ...
-def encode(state: Any, data: bytes, encodation: int, size: int, shape: int, flags: int,
-           gs1_options: int) -> Union[_Result, int]: ...
-def encode_many(state: Any, messages: Tuple[bytes, ...], encodation: int, size: int, shape: int,
-                flags: int, gs1_options: int) -> List[Union[_Result, int]]: ...
+def encode(state: Any, data: object, utf8: bool, encodation: int, size: int, shape: int,
+           flags: int, gs1_options: int) -> Union[Symbol, int, None]: ...
+def encode_many(state: Any, messages: Sequence[object], utf8: bool, encodation: int, size: int,
+                shape: int, flags: int,
+                gs1_options: int) -> Union[List[Union[Symbol, int]], Tuple[None, int]]: ...
 def modules(grid: bytes, cols: int, height: int) -> bytes: ...
 def scanlines(modules: bytes, width: int, height: int, scale: int, quiet: int) -> bytes: ...
 def error_message(state: Any) -> str: ...

@@ -7,7 +7,7 @@ import os
 import struct
 import zlib
 from types import ModuleType
-from typing import Any, BinaryIO, Iterator, List, Optional, Tuple, Union
+from typing import TYPE_CHECKING, Any, BinaryIO, Iterator, List, Optional, Tuple, Union
 
 from ._errors import DmfontError
 
@@ -91,7 +91,7 @@ def _chunk(kind: bytes, data: bytes) -> bytes:
         struct.pack(">I", zlib.crc32(data, zlib.crc32(kind)) & 0xFFFFFFFF)
 
 
-class Symbol:
+class _SymbolMethods:
     """An encoded symbol.
 
     width, height:  modules
@@ -101,16 +101,16 @@ class Symbol:
     modules:        list of rows of bools (True dark); symbol[row, col] reads one module
     """
 
-    __slots__ = ("width", "height", "size_number", "_grid", "_cols", "_modules")
+    __slots__ = ()
+    width: int
+    height: int
+    size_number: int
+    _grid: bytes
+    _cols: int
+    _modules: Optional[bytes]
 
-    def __init__(self, width: int, height: int, size_number: int, grid: bytes, cols: int,
-                 modules: Optional[bytes] = None) -> None:
-        self.width = width
-        self.height = height
-        self.size_number = size_number
-        self._grid = grid
-        self._cols = cols
-        self._modules = modules
+    def __reduce__(self) -> Tuple[Any, Tuple[int, int, int, bytes, int]]:
+        return (Symbol, (self.width, self.height, self.size_number, self._grid, self._cols))
 
     # -- what it is ------------------------------------------------------------------
     @property
@@ -134,8 +134,8 @@ class Symbol:
     @property
     def module_bytes(self) -> bytes:
         """The modules row after row, one byte each (1 dark)."""
-        if self._modules is None:
-            self._modules = _modules_of(self._grid, self._cols, self.height)
+        if self._modules is None:  # the field is the concrete class's slot
+            self._modules = _modules_of(self._grid, self._cols, self.height)  # type: ignore[misc]
         return self._modules
 
     def dark_runs(self) -> Iterator[Tuple[int, int, int]]:
@@ -253,3 +253,26 @@ class Symbol:
         image = Image.open(io.BytesIO(png))
         image.load()
         return image
+
+
+if TYPE_CHECKING or _fast is None:
+    class Symbol(_SymbolMethods):
+        __doc__ = _SymbolMethods.__doc__
+        __slots__ = ("width", "height", "size_number", "_grid", "_cols", "_modules")
+
+        def __init__(self, width: int, height: int, size_number: int, grid: bytes, cols: int,
+                     modules: Optional[bytes] = None) -> None:
+            self.width = width
+            self.height = height
+            self.size_number = size_number
+            self._grid = grid
+            self._cols = cols
+            self._modules = modules
+else:
+    # The extension's type, which encode() and encode_many() make without running Python
+    # code, takes the methods above.
+    Symbol = _fast.Symbol
+    for _name, _value in vars(_SymbolMethods).items():
+        if _name not in ("__module__", "__slots__", "__annotations__", "__dict__",
+                         "__weakref__"):
+            setattr(Symbol, _name, _value)

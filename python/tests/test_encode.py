@@ -20,6 +20,25 @@ def test_worked_example():
     assert dmfont.encode(b"123456") == symbol
 
 
+def test_a_symbol_is_a_value():
+    """Symbols compare, hash, copy and pickle by their contents (a process pool returns
+    them), whether encode() or encode_many() made them."""
+    import copy
+    import pickle
+
+    symbol = dmfont.encode("dmfont", size="16x48")
+    twin = dmfont.encode_many(["x", "dmfont"], size="16x48")[1]
+    assert twin == symbol and hash(twin) == hash(symbol) and twin != dmfont.encode("dmfont")
+    for clone in (pickle.loads(pickle.dumps(twin)), copy.copy(twin), copy.deepcopy(twin)):
+        assert type(clone) is dmfont.Symbol and clone == symbol
+        assert (clone.rows, clone.size, clone.module_bytes) == \
+            (symbol.rows, symbol.size, symbol.module_bytes)
+    made = dmfont.Symbol(symbol.width, symbol.height, symbol.size_number,
+                         "\n".join(symbol.rows).replace("\n", "").encode(), len(symbol.rows[0]))
+    assert made == symbol and made.to_png() == symbol.to_png()
+    assert repr(symbol) == "<dmfont.Symbol 16x48>"
+
+
 def test_modules_follow_the_glyph_rule():
     """Each font character is 'A' + 8*m0 + 4*m1 + 2*m2 + m3 of its four stacked modules."""
     for message, size in (("dmfont 16x48 rectangle", "16x48"), ("x" * 300, "auto"),

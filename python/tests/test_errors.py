@@ -56,6 +56,22 @@ def test_refused(data, options, code):
     assert isinstance(error, ValueError)
 
 
+@pytest.mark.parametrize("data, options, code", BAD)
+def test_refused_in_a_batch(data, options, code):
+    """encode_many refuses what encode refuses, with the same code and words, and names the
+    position of the message (not for a refused option, which no message has)."""
+    with pytest.raises(dmfont.DmfontError) as single:
+        dmfont.encode(data, **options)
+    good = "(01)09501101530003"  # data under every option of the table that takes data
+    with pytest.raises(dmfont.DmfontError) as caught:
+        dmfont.encode_many([good, good.encode(), data, good], **options)
+    assert (caught.value.code, caught.value.message) == (code, single.value.message)
+    assert caught.value.index == (None if code == dmfont.BAD_OPTION or
+                                  single.value.message.startswith(("encodation", "size",
+                                                                   "shape", "tilde", "utf8",
+                                                                   "gs1")) else 2)
+
+
 def test_too_long_for_the_shape():
     from test_encode import rectangles_chosen
 

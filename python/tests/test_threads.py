@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: MIT
 """Threads encode at once, each on its own state, with the results of one thread."""
 
+import gc
 import random
 import threading
 from concurrent.futures import ThreadPoolExecutor
+
+import pytest
 
 import dmfont
 
@@ -69,3 +72,28 @@ def test_encode_many_in_threads():
         else:
             raise AssertionError("a message too long for any symbol was encoded")
     assert dmfont.encode_many([]) == []
+
+
+def test_a_batch_over_many_chunks():
+    """encode_many releases the GIL for chunks of at most 4096 messages or a megabyte of
+    grids: a batch over several of each gives encode()'s symbols, a refusal in a later chunk
+    keeps its position, and a symbol outlives the batch whose grids it shared."""
+    short = ["%05d" % i for i in range(9000)]
+    rng = random.Random(3)
+    long_ = ["".join(rng.choice("ABCDEFGHIJ0123456789 .,xyz") for _ in range(1400))
+             for _ in range(300)]  # 300 grids of 4356 bytes: two chunks by size
+    for batch in (short, long_, long_[:5] + short[:5000] + long_[5:]):
+        got = dmfont.encode_many(batch)
+        assert [(s.rows, s.size) for s in got] == \
+            [(s.rows, s.size) for s in (dmfont.encode(m) for m in batch)]
+    for index in (4095, 4096, 8999):
+        with pytest.raises(dmfont.DmfontError) as caught:
+            dmfont.encode_many(short[:index] + ["\xff" * 1999] + short[index:])
+        assert (caught.value.code, caught.value.index) == (dmfont.DATA_TOO_LONG, index)
+    kept = dmfont.encode_many(short)[4097]
+    gc.collect()
+    assert kept.rows == dmfont.encode(short[4097]).rows and kept == dmfont.encode("04097")
+    # any iterable, and buffers beside str and bytes
+    assert dmfont.encode_many(iter(short[:3])) == dmfont.encode_many(short[:3])
+    assert dmfont.encode_many([bytearray(b"00001"), memoryview(b"00002"), "00003"]) == \
+        dmfont.encode_many(short[1:4])
