@@ -11,10 +11,18 @@ Dark modules reach REACH units past the glyph box to the right, and the top
 module above the em, so that the joins with the next glyph and the line above
 overlap instead of meeting on a hairline that rounding can open. TrueType
 instructions snap every edge onto its module edge on the pixel grid where a
-host grid-fits, so hinted rendering is exact and the reach vanishes there;
-horizontal edges and the advance round up, so that a glyph is as wide as the
-widest step between glyph origins that a host placing glyphs at unhinted
-advances rounds to (at 10 px the right edge stops a third of a pixel short).
+host grid-fits, so hinted rendering is exact and the reach vanishes there.
+
+The letters' horizontal edges and advance round up, so that hosts placing
+glyphs at the hinted advance draw them abutting exactly. Hosts that draw the
+hinted glyphs at their unhinted advances (HarfBuzz) put glyph origins 2 or 3 px
+apart at 9 px: a glyph as wide as the shorter step opens a light column inside
+dark runs, one as wide as the longer grows every dark module. So a contextual
+substitution (calt, which HarfBuzz applies by default) draws each letter in a
+variant whose modules before a dark module of the next letter reach to the join
+edge, the advance rounded up, and whose others (and all at a line's end) end at
+the short edge, the advance rounded. The variants have the outlines of their
+letter, so unhinted hosts draw the same.
 docs/font-design.md gives the argument and the measurements.
 
 The output is reproducible: the head timestamps come from SOURCE_DATE_EPOCH
@@ -27,6 +35,7 @@ import io
 import os
 import sys
 
+from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampSinceEpoch
 from fontTools.pens.ttGlyphPen import TTGlyphPen
@@ -65,17 +74,22 @@ RTG, RUTG = 0x18, 0x7C
 FLAG_ON_CURVE = 0x01  # glyf point flag
 SCANCTRL, SCANTYPE, INSTCTRL, SCVTCI = 0x85, 0x8D, 0x8E, 0x1D
 RCVT, WCVTP, CEILING, MPPEM, EQ, IF, EIF = 0x45, 0x44, 0x67, 0x4B, 0x54, 0x58, 0x59
+ROUND_GREY = 0x68  # ROUND[00]: by the round state, no engine compensation
 
 # Control values: the module edges 0, 256, 512, 768 and 1024, each edge of a glyph is tied to one,
-# and the right edge of a glyph, which prep sets per size (RIGHT_EDGE).
-CVT = [k * MODULE for k in range(MODULES_PER_GLYPH + 1)] + [MODULE]
-RIGHT_EDGE = len(CVT) - 1
+# and the right edges of a dark module, which prep sets per size: RIGHT_EDGE in the letters,
+# and in the variants SHORT_EDGE before a light module of the next letter and JOIN_EDGE before
+# a dark one.
+CVT = [k * MODULE for k in range(MODULES_PER_GLYPH + 1)] + [MODULE, MODULE, MODULE]
+RIGHT_EDGE = len(CVT) - 3
+SHORT_EDGE = len(CVT) - 2
+JOIN_EDGE = len(CVT) - 1
 
-# Sizes (ppem) at which the right edge of every glyph is not the advance rounded up but this
-# many 1/64 px: at 10 px a module is 2.5 px, HarfBuzz's rounded origins step 3, 2, 3, 2 px, and
-# a glyph 3 px wide makes a dark module next to a light one 0.5 px (20 %) too wide, more than
-# libdmtx takes; 2 px and 42/64 leaves the pixel of a 3 px step 66 % covered, which both
-# decoders read as dark, and halves the gain. docs/font-design.md has the measurements.
+# Sizes (ppem) at which the right and the short edge are not the advance rounded up and
+# rounded but this many 1/64 px: at 10 px a module is 2.5 px, HarfBuzz's rounded origins step
+# 3, 2, 3, 2 px, and a glyph 3 px wide makes a dark module next to a light one 0.5 px (20 %)
+# too wide, more than libdmtx takes; 2 px and 42/64 halves the gain. docs/font-design.md has
+# the measurements.
 RIGHT_EDGE_AT_PPEM = {10: 170}
 
 # Run once per size, before any glyph:
@@ -89,13 +103,19 @@ PREP = bytes([
     PUSHB_2, 4, 3, INSTCTRL,
     # Control value cut-in of 64 pixels: every edge snaps to its control value, reach or not.
     PUSHW_1, 0x10, 0x00, SCVTCI,
-    # The right edge: the advance (the module edge 256) rounded up to the grid, ...
+    # The right edge and the join: the advance (the module edge 256) rounded up, the widest
+    # step between rounded glyph origins, so that a dark run has no gap whatever the steps.
     PUSHB_2, RIGHT_EDGE, 1, RCVT, CEILING, WCVTP,
+    PUSHB_2, JOIN_EDGE, 1, RCVT, CEILING, WCVTP,
+    # The short edge: the advance rounded, where the next letter's module is light, ...
+    PUSHB_2, SHORT_EDGE, 1, RCVT, ROUND_GREY, WCVTP,
 ])
 for _ppem, _edge in sorted(RIGHT_EDGE_AT_PPEM.items()):
-    # ... or a measured fraction at the sizes where whole pixels grow a module too much.
-    PREP += bytes([MPPEM, PUSHB_1, _ppem, EQ, IF, PUSHB_1, RIGHT_EDGE, PUSHW_1, _edge >> 8,
-                   _edge & 0xFF, WCVTP, EIF])
+    # ... and it and the right edge a measured fraction at the sizes where whole pixels grow a
+    # module too much.
+    for _cvt in (RIGHT_EDGE, SHORT_EDGE):
+        PREP += bytes([MPPEM, PUSHB_1, _ppem, EQ, IF, PUSHB_1, _cvt, PUSHW_1, _edge >> 8,
+                       _edge & 0xFF, WCVTP, EIF])
 
 
 def dark_runs(value):
@@ -113,64 +133,71 @@ def dark_runs(value):
             i += 1
 
 
-def glyph_rectangles(value, reach=REACH):
-    """(x0, y0, x1, y1, edge indices (left, bottom, right, top)) of each dark run of the glyph:
-    a run reaches `reach` units right of the glyph box, and above it when it starts at the
-    top module. The edge indices name the control value each edge snaps to.
+def glyph_contours(value, reach=REACH, joins=None):
+    """The contour of each dark run of the glyph, clockwise as TrueType wants filled outer
+    contours: a list of (x, y, control value in x, control value in y) per point. A run is a
+    rectangle that reaches `reach` units right of the glyph box, and above it when it starts
+    at the top module; the control values name the edge each point snaps to. The right edge
+    snaps to RIGHT_EDGE in a letter (`joins` None); in a variant, of the modules in `joins`
+    (a subset of `value`, the same weights) to JOIN_EDGE, of the others to SHORT_EDGE. Where
+    that changes inside a run the right side has two points
+    at the module edge, one for the modules above and one for those below, which the
+    instructions move apart, so that unhinted the run stays the letter's rectangle (also for
+    an auto-hinter, which would treat a run cut in two as two stems).
 
     The overlap between lines comes from the top, not from below the baseline: a glyph that
     reaches below the baseline gets a descent in hosts that take it from the glyph bounds
     (Chromium), which then move every line by half of it, off the pixel grid."""
+    right_x = MODULE + reach
     for first, last in dark_runs(value):
-        top = UNITS_PER_EM - first * MODULE
+        def edge(module):  # the right edge's control value for a module of the run
+            if joins is None:
+                return RIGHT_EDGE
+            return JOIN_EDGE if (joins >> (MODULES_PER_GLYPH - 1 - module)) & 1 else SHORT_EDGE
+
+        top = UNITS_PER_EM - first * MODULE + (reach if first == 0 else 0)
         bottom = UNITS_PER_EM - (last + 1) * MODULE
-        if first == 0:
-            top += reach
-        edges = (0, MODULES_PER_GLYPH - 1 - last, 1, MODULES_PER_GLYPH - first)
-        yield 0, bottom, MODULE + reach, top, edges
+        top_cvt, bottom_cvt = MODULES_PER_GLYPH - first, MODULES_PER_GLYPH - 1 - last
+        points = [(0, bottom, 0, bottom_cvt), (0, top, 0, top_cvt),
+                  (right_x, top, edge(first), top_cvt)]
+        for module in range(first + 1, last + 1):
+            if edge(module) != edge(module - 1):
+                y = UNITS_PER_EM - module * MODULE
+                points += [(right_x, y, edge(module - 1), MODULES_PER_GLYPH - module),
+                           (right_x, y, edge(module), MODULES_PER_GLYPH - module)]
+        points.append((right_x, bottom, edge(last), bottom_cvt))
+        yield points
 
 
-def draw_glyph(value, reach=REACH):
+def draw_glyph(value, reach=REACH, joins=None):
     """The outline and its instructions: every point is moved to the control value of its
-    module edge, in x rounded up to the grid and in y rounded to it, and so is the advance;
-    the right edge goes to the right edge prep sets for the size.
+    module edge, in x rounded up to the grid and in y rounded to it, and so is the advance; a
+    right edge goes to the edge of its kind that prep sets for the size (glyph_contours).
 
-    Rounding up in x is for hosts that place glyphs at the unhinted advance (HarfBuzz, as in
-    Pillow's default layout): at 9 px a module is 2.25 px, the glyph origins round to steps of
-    2 and 3 px, and a glyph rounded to 2 px leaves a light column at every step of 3. The
-    widest step is the advance rounded up, so a glyph that wide closes every join. It differs
-    from rounding only where the advance is n + a fraction under one half (4n + 1 px); the
-    advance rounds up with it, so hosts that place glyphs at the hinted advance still get
-    glyphs that abut exactly, one column of whole pixels each.
+    Rounding up in x is for hosts that place glyphs at the hinted advance (Pillow's basic
+    layout, GDI): the glyphs abut exactly, one column of ceil(ppem / 4) whole pixels each.
 
     A glyph without dark modules gets a single point, which draws nothing, so that it has
-    instructions and its advance rounds up like the others'."""
-    pen = TTGlyphPen(None)
-    code = []
-    point = 0
-    for x0, y0, x1, y1, (left, bottom, right, top) in glyph_rectangles(value, reach):
-        # Clockwise, as TrueType wants filled outer contours.
-        corners = [((x0, y0), left, bottom), ((x0, y1), left, top), ((x1, y1), right, top),
-                   ((x1, y0), right, bottom)]
-        pen.moveTo(corners[0][0])
-        for xy, _, _ in corners[1:]:
-            pen.lineTo(xy)
-        pen.closePath()
-        for _, cx, cy in corners:
-            code.append((point, cx, cy))
-            point += 1
-    glyph = pen.glyph()
+    instructions and its advance rounds like the others'."""
+    code, coordinates, ends = [], [], []
+    for contour in glyph_contours(value, reach, joins):
+        for x, y, cx, cy in contour:
+            code.append((len(coordinates), cx, cy))
+            coordinates.append((x, y))
+        ends.append(len(coordinates) - 1)
+    glyph = TTGlyphPen(None).glyph()
     if not code:
-        glyph.numberOfContours = 1
-        glyph.coordinates = GlyphCoordinates([(0, 0)])
-        glyph.endPtsOfContours = [0]
-        glyph.flags = bytearray([FLAG_ON_CURVE])
-        point = 1
+        coordinates, ends = [(0, 0)], [0]
+    glyph.numberOfContours = len(ends)
+    glyph.coordinates = GlyphCoordinates(coordinates)
+    glyph.endPtsOfContours = ends
+    glyph.flags = bytearray([FLAG_ON_CURVE] * len(coordinates))
+    point = len(coordinates)
     advance_point = point + 1  # the second phantom point, after the outline's points
     data = [SVTCA_X, RUTG]
     for p, cx, _ in code:
-        if cx == 1:  # the right edge: prep has put it on the grid for this size
-            data += [PUSHB_2, p, RIGHT_EDGE, MIAP_NO_ROUND]
+        if cx in (RIGHT_EDGE, SHORT_EDGE, JOIN_EDGE):  # prep has put it on the grid
+            data += [PUSHB_2, p, cx, MIAP_NO_ROUND]
         else:
             data += [PUSHB_2, p, cx, MIAP_ROUND]
     data += [PUSHB_2, advance_point, 1, MIAP_ROUND]
@@ -184,6 +211,37 @@ def draw_glyph(value, reach=REACH):
     return glyph
 
 
+def join_variants():
+    """{(value, joins): glyph name} of the variants: each letter with dark modules, the
+    modules `joins` (a subset of its dark ones) reaching to the join edge."""
+    return {(v, j): "%s.join%d" % (chr(FIRST_CHAR + v), j) for v in range(1, GLYPH_COUNT)
+            for j in range(GLYPH_COUNT) if j & v == j}
+
+
+def joins_feature(variants):
+    """Feature code of the contextual substitution: letter g before letter h becomes the
+    variant of g whose modules that are dark in h too reach to the join edge (the others end
+    at the short edge), and a letter before anything else (a line's end) the variant without
+    joins. One lookup per h does the substitution, applied to any letter before h; HarfBuzz
+    applies calt by default."""
+    letters = [chr(FIRST_CHAR + v) for v in range(GLYPH_COUNT)]
+    lines = ["languagesystem DFLT dflt;", "languagesystem latn dflt;",
+             "@LETTERS = [%s];" % " ".join(letters)]
+    for h in range(GLYPH_COUNT):
+        subs = " ".join("sub %s by %s;" % (letters[v], variants[v, v & h])
+                        for v in range(1, GLYPH_COUNT))
+        lines.append("lookup before_%s { %s } before_%s;" % (letters[h], subs, letters[h]))
+    lines.append("lookup joins {")
+    lines += ["  sub @LETTERS' lookup before_%s %s;" % (letters[h], letters[h])
+              for h in range(GLYPH_COUNT)]
+    lines.append("} joins;")
+    # then the letters left, before anything but a letter (a line's end), end short too
+    lines.append("lookup line_end { %s } line_end;" % " ".join(
+        "sub %s by %s;" % (letters[v], variants[v, 0]) for v in range(1, GLYPH_COUNT)))
+    lines.append("feature calt { lookup joins; lookup line_end; } calt;")
+    return "\n".join(lines) + "\n"
+
+
 def build_font(version, reach=REACH):
     major, minor = (version.split(".") + ["0"])[:2]
     revision = float("%d.%03d" % (int(major), int(minor)))
@@ -191,10 +249,13 @@ def build_font(version, reach=REACH):
     timestamp = timestampSinceEpoch(epoch)
 
     letters = [chr(FIRST_CHAR + v) for v in range(GLYPH_COUNT)]
-    glyph_order = [".notdef", "space"] + letters
+    variants = join_variants()
+    glyph_order = [".notdef", "space"] + letters + [variants[k] for k in sorted(variants)]
     glyphs = {".notdef": draw_glyph(0, reach), "space": draw_glyph(0, reach)}
     for v, name in enumerate(letters):
         glyphs[name] = draw_glyph(v, reach)
+    for (v, j), name in variants.items():
+        glyphs[name] = draw_glyph(v, reach, j)
     cmap = {ord(" "): "space"}
     cmap.update({ord(name): name for name in letters})
 
@@ -239,7 +300,7 @@ def build_font(version, reach=REACH):
         sCapHeight=UNITS_PER_EM,
         usDefaultChar=0,
         usBreakChar=ord(" "),
-        usMaxContext=1,
+        usMaxContext=2,  # calt looks one glyph ahead
     )
     fb.setupPost(isFixedPitch=1, underlinePosition=-MODULE // 2, underlineThickness=MODULE // 4)
     fb.setupMaxp()
@@ -265,6 +326,7 @@ def build_font(version, reach=REACH):
     gasp.version = 1
     gasp.gaspRange = {0xFFFF: 0x000F}
     font["gasp"] = gasp
+    addOpenTypeFeaturesFromString(font, joins_feature(variants))
     fb.font.recalcTimestamp = False
     return fb.font
 

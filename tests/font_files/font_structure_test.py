@@ -8,6 +8,7 @@ Usage: font_structure_test.py --ttf FILE --woff2 FILE --script build_font.py --v
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,11 @@ ARGS = None
 EM = 1024
 MODULE = 256
 LETTERS = [chr(ord("A") + v) for v in range(16)]
+# The variants the contextual substitution draws: letter v (with dark modules) with the modules
+# j (a subset of its dark ones, the same weights) reaching to the join edge.
+VARIANTS = {"%s.join%d" % (LETTERS[v], j): (v, j) for v in range(1, 16) for j in range(16)
+            if v & j == j}
+RIGHT_EDGE_CVT, SHORT_EDGE_CVT, JOIN_EDGE_CVT = 5, 6, 7
 
 
 MAX_REACH = 32  # an eighth of a module: dark modules stay within a few percent of nominal
@@ -97,8 +103,10 @@ class FontStructureTest(unittest.TestCase):
         self.assertEqual(os2.fsType, 0)
 
     def test_glyph_set_and_character_map(self):
+        """The letters are mapped; their variants are reached only by substitution."""
         font = self.ttf
-        self.assertEqual(sorted(font.getGlyphOrder()), sorted([".notdef", "space"] + LETTERS))
+        self.assertEqual(sorted(font.getGlyphOrder()),
+                         sorted([".notdef", "space"] + LETTERS + list(VARIANTS)))
         self.assertEqual(font.getGlyphOrder()[0], ".notdef")
         table = font["cmap"].getcmap(3, 1)
         self.assertIsNotNone(table)
@@ -148,20 +156,68 @@ class FontStructureTest(unittest.TestCase):
         self.assertEqual((head.xMin, head.yMin, head.xMax, head.yMax),
                          (0, 0, MODULE + reach, EM + reach))
 
+    def test_variants_have_the_outline_of_their_letter(self):
+        """A variant draws what its letter draws, unhinted (and for an auto-hinter): the same
+        rectangles, with two more points on the right edge, at the same place, at each module
+        edge where the right edge changes kind (short or join), and nowhere else."""
+        reach = self.font_reach()
+        for name, (value, joins) in VARIANTS.items():
+            letter = contours(self.ttf, LETTERS[value])
+            with self.subTest(glyph=name):
+                got = contours(self.ttf, name)
+                self.assertEqual(len(got), len(letter))
+                for (points, on_curve), (letter_points, _) in zip(got, letter):
+                    self.assertEqual(on_curve, [1] * len(points))
+                    cuts = [y for (x, y), after in zip(points, points[1:] + points[:1])
+                            if (x, y) == after]
+                    at_cuts = {(MODULE + reach, y) for y in cuts}
+                    self.assertEqual([p for p in points if p not in at_cuts], letter_points)
+                    self.assertEqual(len(points), len(letter_points) + 2 * len(cuts))
+                    self.assertTrue(all(x == MODULE + reach for x, y in points if y in cuts))
+                    run = range((EM - min(EM, max(y for _, y in letter_points))) // MODULE,
+                                (EM - min(y for _, y in letter_points)) // MODULE)
+                    kinds = [(joins >> (3 - m)) & 1 for m in run]
+                    expected_cuts = [EM - m * MODULE for m, k in zip(run[1:], kinds[1:])
+                                     if k != kinds[m - run[0] - 1]]
+                    self.assertEqual(sorted(cuts, reverse=True), expected_cuts)
+
+    def test_calt_substitutes_each_letter_by_the_next(self):
+        """HarfBuzz (hb-shape) shapes every pair of letters: the first becomes the variant
+        whose modules that are dark in the second too reach to the join edge, the second
+        (before a space) the variant without joins; 'A', without dark modules, stays itself."""
+        if shutil.which("hb-shape") is None:
+            self.skipTest("hb-shape (libharfbuzz-bin) is not installed")
+        pairs = [a + b for a in LETTERS for b in LETTERS]
+        result = subprocess.run(["hb-shape", "--no-clusters", "--no-positions", ARGS.ttf,
+                                 " ".join(pairs)], check=True, capture_output=True,
+                                text=True).stdout.strip()
+        names = result.strip("[]").split("|")
+        expected = []
+        for pair in pairs:
+            first, second = (ord(c) - ord("A") for c in pair)
+            expected += ["%s.join%d" % (pair[0], first & second) if first else pair[0],
+                         "%s.join0" % pair[1] if second else pair[1], "space"]
+        self.assertEqual(names, expected[:-1])
+        self.assertEqual(self.ttf["OS/2"].usMaxContext, 2)
+
     def test_instructions_snap_every_point_to_a_module_edge(self):
         """prep turns on dropout control; each glyph moves each of its points, in x and in y,
         to the control value of its module edge, in x rounded up to the grid and in y rounded
-        to it, and moves its advance the same way; the right edge goes unrounded to control
-        value 5, which prep puts on the grid per size: the edges of all glyphs round alike.
-        (What the edges come to per size is held by the drawings in the render tests.)"""
+        to it, and moves its advance the same way; a right edge goes unrounded to control
+        value 5 in a letter, and in a variant to 6 (before a light module of the next letter)
+        or 7 (the join, before a dark one), which prep puts on the grid per size: the edges
+        of all glyphs round alike. (What the edges come to per size is held by the drawings
+        in the render tests.)"""
         font = self.ttf
-        self.assertEqual(list(font["cvt "].values), [k * MODULE for k in range(5)] + [MODULE])
+        self.assertEqual(list(font["cvt "].values),
+                         [k * MODULE for k in range(5)] + [MODULE, MODULE, MODULE])
         prep = font["prep"].program.getAssembly()
         self.assertTrue(any(line.startswith("SCANCTRL") for line in prep), prep)
         self.assertTrue(any(line.startswith("SCANTYPE") for line in prep), prep)
         self.assertEqual(font["gasp"].gaspRange, {0xFFFF: 0x000F})
         reach = self.font_reach()
-        for name in [".notdef", "space"] + LETTERS:
+        for name in [".notdef", "space"] + LETTERS + list(VARIANTS):
+            joins = VARIANTS.get(name, (0, None))[1]
             with self.subTest(glyph=name):
                 glyph = font["glyf"][name]
                 coords = glyph.getCoordinates(font["glyf"])[0]
@@ -170,13 +226,24 @@ class FontStructureTest(unittest.TestCase):
                 advance_point = len(coords) + 1  # the second phantom point
                 expected = {("x", "RUTG", advance_point, 1)}
                 for point, (x, y) in enumerate(outline):
-                    # The reach is snapped away: the edge goes to its module edge, the right
-                    # one to the right edge prep sets.
-                    if x == MODULE + reach:
-                        expected.add(("x", "none", point, 5))
-                    else:
+                    # The reach is snapped away: each edge goes to its module edge, in y, and
+                    # in x but for the right side, whose points go to the edge prep sets for
+                    # their kind (below).
+                    if x != MODULE + reach:
                         expected.add(("x", "RUTG", point, x // MODULE))
                     expected.add(("y", "RTG", point, {EM + reach: EM}.get(y, y) // MODULE))
+                start = 0
+                for points, _ in contours(font, name) if outline else []:
+                    # The right side, top to bottom, in pairs: the top and bottom of a piece
+                    # of modules of one kind; the kind is that of the piece's top module.
+                    rights = [(start + i, y) for i, (x, y) in enumerate(points)
+                              if x == MODULE + reach]
+                    for (upper, y_top), (lower, _) in zip(rights[0::2], rights[1::2]):
+                        module = (EM - min(y_top, EM)) // MODULE
+                        cvt = RIGHT_EDGE_CVT if joins is None else \
+                            JOIN_EDGE_CVT if (joins >> (3 - module)) & 1 else SHORT_EDGE_CVT
+                        expected |= {("x", "none", upper, cvt), ("x", "none", lower, cvt)}
+                    start += len(points)
                 self.assertEqual(sorted(moves), sorted(expected))
         maxp = font["maxp"]
         self.assertGreaterEqual(maxp.maxStackElements, 3)

@@ -347,42 +347,53 @@ def grid_round_up(value):
     return math.ceil(value)
 
 
-# px sizes at which a glyph's right edge is not its advance rounded up, in 1/64 px: at 10 px
-# 2 px and 42/64, the third column of every glyph partly covered.
+# px sizes at which a letter's right edge (and a variant's short edge) is not its advance
+# rounded up (rounded) but this many 1/64 px: at 10 px 2 px and 42/64, the third column of
+# every glyph partly covered.
 RIGHT_EDGE_64THS = {10: 170}
 
 
 def right_edge(px):
-    """Where the font's instructions put a glyph's right edge at px pixels per em, in px."""
+    """Where the font's instructions put a letter's right edge at px pixels per em, in px."""
     return RIGHT_EDGE_64THS.get(px, 64 * grid_round_up(px / 4)) / 64
 
 
+def short_edge(px):
+    """Where they put the right edge of a dark module before a light one of the next letter,
+    in the variant the font's contextual substitution draws there: the advance rounded."""
+    return RIGHT_EDGE_64THS.get(px, 64 * grid_round(px / 4)) / 64
+
+
+def join_edge(px):
+    """Where they put the right edge of a dark module before a dark one, in that variant: the
+    advance rounded up, in px."""
+    return grid_round_up(px / 4)
+
+
 def draw_grid_fitted(grid, px, quiet):
-    """What a grid-fitting rasteriser that places glyphs at their hinted advances must draw at
-    px pixels per em: every module edge on the pixel grid, columns of the advance rounded up,
-    ceil(px/4) apart, each glyph right_edge(px) wide (where that is a fraction of a pixel, the
-    last column partly covered), the four rows of a line between the rounded heights of the
-    module edges above the baseline (y up, halves up), lines px apart; quiet pixels around.
-    0 dark, 255 light."""
+    """What a grid-fitting rasteriser that places glyphs at their hinted advances and applies
+    no substitutions must draw at px pixels per em: every module edge on the pixel grid,
+    columns of the advance rounded up, ceil(px/4) apart, each letter right_edge(px) wide
+    (where that is a fraction of a pixel, the last column partly covered), the four rows of a
+    line between the rounded heights of the module edges above the baseline (y up, halves
+    up), lines px apart; quiet pixels around. 0 dark, 255 light."""
     column = grid_round_up(px / 4)
     return _draw_hinted_glyphs(grid, px, quiet, [col * column for col in range(len(grid[0]))],
-                               len(grid[0]) * column)
+                               len(grid[0]) * column, variants=False)
 
 
 def draw_at_unhinted_advances(grid, px, quiet):
-    """What a host that places the hinted glyphs at their unhinted advances (HarfBuzz: glyph
-    k of a line at k * px/4, rounded to a whole pixel, halves up) must draw: the glyphs of
-    draw_grid_fitted, overlapping where the rounded origins are closer; where glyphs overlap
-    the darker coverage wins."""
+    """What a host that places the hinted glyphs at their unhinted advances and applies the
+    font's contextual substitution (HarfBuzz: glyph k of a line at k * px/4, rounded to a
+    whole pixel, halves up) must draw: each glyph in its variant, a dark module before a dark
+    module of the next glyph join_edge(px) wide, the others (and a line's last glyph)
+    short_edge(px); where glyphs overlap the darker coverage wins."""
     origins = [grid_round(col * px / 4) for col in range(len(grid[0]))]
-    return _draw_hinted_glyphs(grid, px, quiet, origins, math.ceil(len(grid[0]) * px / 4))
+    return _draw_hinted_glyphs(grid, px, quiet, origins, math.ceil(len(grid[0]) * px / 4),
+                               variants=True)
 
 
-def _draw_hinted_glyphs(grid, px, quiet, origins, width):
-    edge = right_edge(px)
-    full = math.floor(edge)
-    # An anti-aliasing rasteriser's value for a pixel covered by the fraction of the edge.
-    partial = 255 - min(255, int((edge - full) * 256))
+def _draw_hinted_glyphs(grid, px, quiet, origins, width, variants):
     heights = [grid_round(k * px / 4) for k in range(5)]  # module edges above the baseline
     row_top = [px - heights[4 - i] for i in range(4)]
     row_bottom = [px - heights[3 - i] for i in range(4)]
@@ -391,14 +402,22 @@ def _draw_hinted_glyphs(grid, px, quiet, origins, width):
     for line, text in enumerate(grid):
         for col, char in enumerate(text):
             value = ord(char) - ord("A")
+            variant = variants
+            after = ord(text[col + 1]) - ord("A") if variant and col + 1 < len(text) else 0
             for i in range(4):
-                if value & (8 >> i):
-                    x = quiet + origins[col]
-                    y = quiet + line * px
-                    dark.paste(0, (x, y + row_top[i], x + full, y + row_bottom[i]))
-                    if partial < 255:
-                        image.paste(partial, (x + full, y + row_top[i], x + full + 1,
-                                              y + row_bottom[i]))
+                if not value & (8 >> i):
+                    continue
+                edge = (join_edge(px) if after & (8 >> i) else short_edge(px)) if variant \
+                    else right_edge(px)
+                full = math.floor(edge)
+                # An anti-aliasing rasteriser's value for a pixel covered by the fraction.
+                partial = 255 - min(255, int((edge - full) * 256))
+                x = quiet + origins[col]
+                y = quiet + line * px
+                dark.paste(0, (x, y + row_top[i], x + full, y + row_bottom[i]))
+                if partial < 255:
+                    image.paste(partial, (x + full, y + row_top[i], x + full + 1,
+                                          y + row_bottom[i]))
     return ImageChops.darker(image, dark)
 
 
