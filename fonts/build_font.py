@@ -38,10 +38,9 @@ import sys
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.misc.timeTools import timestampSinceEpoch
-from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont, newTable
 from fontTools.ttLib.tables import ttProgram
-from fontTools.ttLib.tables._g_l_y_f import GlyphCoordinates
+from fontTools.ttLib.tables._g_l_y_f import Glyph, GlyphCoordinates
 
 FAMILY = "dmfont Data Matrix"
 STYLE = "Regular"
@@ -185,7 +184,7 @@ def draw_glyph(value, reach=REACH, joins=None):
             code.append((len(coordinates), cx, cy))
             coordinates.append((x, y))
         ends.append(len(coordinates) - 1)
-    glyph = TTGlyphPen(None).glyph()
+    glyph = Glyph()
     if not code:
         coordinates, ends = [(0, 0)], [0]
     glyph.numberOfContours = len(ends)

@@ -30,6 +30,7 @@
 #include "encodation/edifact.h"
 #include "encodation/minimal.h"
 #include "encodation/x12.h"
+#include "encode_with.h"
 #include "fuzz_input.h"
 #include "interface/api.h"
 #include "interface/encode_pipeline.h"
@@ -71,14 +72,7 @@ std::string Shown(const std::string& bytes) {
 
 int32_t Encode(const std::string& message, dmfont::Encodation encodation, int32_t sizeRow,
                int32_t shape, bool tilde) {
-  std::memset(state.message, 0, sizeof state.message);
-  std::memcpy(state.message, message.data(), message.size());
-  state.requestedEncodation = encodation;
-  state.requestedSize = sizeRow;
-  state.requestedShape = shape;
-  state.processTilde = tilde ? 1 : 0;
-  state.tildePreprocessed = 0;
-  return dmfont::EncodeSymbolOfLength(state, static_cast<int32_t>(message.size()));
+  return dmfont::testing::EncodeWith(state, message, encodation, sizeRow, shape, tilde);
 }
 
 // Reads the symbol of `state` from its font grid with zxing-cpp.

@@ -77,9 +77,7 @@ struct TriplePacker {
   }
 
   void Write(int32_t c1, int32_t c2, int32_t c3) {
-    const int32_t t = 1600 * c1 + 40 * c2 + c3 + 1;
-    state.codewords[state.codewordCount++] = static_cast<uint16_t>(t / 256);
-    state.codewords[state.codewordCount++] = static_cast<uint16_t>(t % 256);
+    state.codewordCount = PutValueTriple(state.codewords, state.codewordCount, c1, c2, c3);
   }
 };
 

@@ -232,9 +232,7 @@ class Emitter {
   }
 
   void PutTriple(int32_t c1, int32_t c2, int32_t c3) {
-    const int32_t t = 1600 * c1 + 40 * c2 + c3 + 1;
-    Put(t / 256);
-    Put(t % 256);
+    at_ = PutValueTriple(out_, at_, c1, c2, c3);
   }
 
   void EndField(bool toEnd) {

@@ -8,6 +8,7 @@
 #include "encodation/x12.h"
 
 #include "encodation/ascii_data.h"
+#include "encodation/c40_text.h"
 
 namespace dmfont {
 namespace {
@@ -60,9 +61,7 @@ int32_t EncodeX12(const uint8_t* message, int32_t length, uint16_t* codewords,
     if (pendingCount < 2) {
       pending[pendingCount++] = value;
     } else {
-      const int32_t t = 1600 * pending[0] + 40 * pending[1] + value + 1;
-      codewords[n++] = static_cast<uint16_t>(t / 256);
-      codewords[n++] = static_cast<uint16_t>(t % 256);
+      n = PutValueTriple(codewords, n, pending[0], pending[1], value);
       pendingCount = 0;
     }
     ++i;

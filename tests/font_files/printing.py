@@ -402,12 +402,11 @@ def _draw_hinted_glyphs(grid, px, quiet, origins, width, variants):
     for line, text in enumerate(grid):
         for col, char in enumerate(text):
             value = ord(char) - ord("A")
-            variant = variants
-            after = ord(text[col + 1]) - ord("A") if variant and col + 1 < len(text) else 0
+            after = ord(text[col + 1]) - ord("A") if variants and col + 1 < len(text) else 0
             for i in range(4):
                 if not value & (8 >> i):
                     continue
-                edge = (join_edge(px) if after & (8 >> i) else short_edge(px)) if variant \
+                edge = (join_edge(px) if after & (8 >> i) else short_edge(px)) if variants \
                     else right_edge(px)
                 full = math.floor(edge)
                 # An anti-aliasing rasteriser's value for a pixel covered by the fraction.

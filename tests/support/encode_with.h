@@ -28,6 +28,7 @@ inline int32_t EncodeWith(EncoderState& state, const std::string& message, Encod
   state.requestedSize = sizeRow;
   state.requestedShape = shape;
   state.processTilde = tilde ? 1 : 0;
+  state.tildePreprocessed = 0;
   return EncodeSymbolOfLength(state, static_cast<int32_t>(message.size()));
 }
 
